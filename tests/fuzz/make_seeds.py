@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes the committed seed corpora of the fuzz targets (tests/fuzz/corpus).
+
+Each seed is a readable case of the target's input layout, described at the
+top of the target's source. Run it again after changing a layout."""
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+# engine_fuzz: flags, rows, columns, level, aspect, row height, shaping, count, payload.
+FIXED_RECTANGLE, FIXED_COLUMNS, FIXED_ROWS, AUTO_LEVEL, USE_LEVEL, RAW, INVERT = 1, 2, 4, 8, 16, 64, 128
+MEASURED, CONSISTENT, VALID_VALUES, FOREIGN_ROWBITS, DESCRIPTOR_IS_COUNT = 1, 2, 4, 8, 16
+
+
+def engine(flags, payload=b"", rows=0, columns=0, level=0, aspect=0.5, height=3.0, shaping=0, count=0):
+    return struct.pack("<Iiiiddbi", flags, rows, columns, level, aspect, height, shaping, count) + payload
+
+
+def codewords(values):
+    return b"".join(struct.pack("<i", v) for v in values)
+
+
+gbk_record = ("GB0626-2005^A-001^发文单位^^第12号^^文件标题\r\n第二行^无^无^20261211^^^20261211^^|").encode("gbk")
+engine_seeds = {
+    "record_window_settings": engine(AUTO_LEVEL | FIXED_COLUMNS, gbk_record, columns=7, level=3),
+    "record_automatic": engine(AUTO_LEVEL, gbk_record),
+    "text_numeric_byte": engine(0, b"Hello, World! 0123456789012345 \x00\x01\xfe\xff mixed"),
+    "digits_long": engine(0, b"9" * 1200),
+    "bytes_all": engine(USE_LEVEL, bytes(range(256)), level=8),
+    "too_long": engine(0, b"A" * 5421),
+    "longest": engine(FIXED_ROWS, b"1" * 2000, rows=90),
+    "measured_length": engine(0, b"ABC\x00D", shaping=MEASURED, count=-1),
+    "empty": engine(0),
+    "aspect_nan": engine(0, b"aspect", aspect=math.nan, height=-1.0),
+    "aspect_infinite": engine(0, b"aspect", aspect=math.inf, height=math.inf),
+    "aspect_negative": engine(0, b"aspect", aspect=-5.0, height=0.0),
+    "rectangle_oversized": engine(FIXED_RECTANGLE | INVERT, b"rectangle", rows=90, columns=30),
+    "rectangle_undersized": engine(FIXED_RECTANGLE | FIXED_ROWS, b"x" * 200, rows=3, columns=1),
+    "level_out_of_range": engine(USE_LEVEL, b"level", level=-3, rows=-2**31, columns=2**31 - 1),
+    "raw_valid": engine(RAW, codewords([1, 2, 3, 899, 900, 928]), shaping=CONSISTENT),
+    "raw_one": engine(RAW, b"", shaping=CONSISTENT),
+    "raw_full": engine(RAW | FIXED_COLUMNS, codewords(range(925)), columns=7, shaping=CONSISTENT),
+    "raw_too_many": engine(RAW, codewords(range(926)), shaping=CONSISTENT),
+    "raw_bad_value": engine(RAW, codewords([5, 929, -1]), shaping=CONSISTENT),
+    "raw_count_mismatch": engine(RAW, codewords([7, 8]), count=2),
+    "raw_count_zero": engine(RAW, b"", count=0, shaping=DESCRIPTOR_IS_COUNT),
+    "raw_modulo": engine(RAW | USE_LEVEL, codewords([-5, 100000, 2**31 - 1]), level=4,
+                         shaping=CONSISTENT | VALID_VALUES | FOREIGN_ROWBITS),
+}
+for name, data in engine_seeds.items():
+    write("engine_fuzz", name, data)
+
+
+# record_fuzz: the fourteen values, UTF-8, separated by zero bytes.
+def record(*values):
+    return "\0".join(values).encode("utf-8", "surrogatepass")
+
+
+record_seeds = {
+    "window_start": record("", "", "", "", "", "", "无", "", "无", "20261211", "", "", "20261211", ""),
+    "filled": record("A-2026-001", "发文单位", "通知", "第12号", "各部门", "关于印发\r\n工作要点的通知",
+                     "秘密", "10年", "特急", "20261211", "县团级", "办公厅", "20261211", "自定义"),
+    "empty": b"",
+    "caret_and_bar": record("1^2", "|", "^|^"),
+    "outside_gbk": record("😀", "ẞ", "\u0080", "€", "\u00b7", "\u30fb", "\u2014\u2015"),
+    "not_utf8": b"\xff\xfe\0\xc0\x80\0\xed\xa0\x80\0\xe4\xb8\0\xf4\x90\x80\x80",
+    "gbk_bytes_as_utf8": "公文二维条码".encode("gbk") + b"\0\x81\x30\x81\x30\0\x80",
+    "long_custom_field": record(*([""] * 13), "条码" * 700),
+    "digits_at_the_limit": record(*([""] * 13), "7" * 2600),
+}
+for name, data in record_seeds.items():
+    write("record_fuzz", name, data)
