@@ -1,49 +1,76 @@
-// trelvanic-cli document: the window's Word export without a window. The
-// built-in document server takes Word's part and writes the document to the
-// file given; nothing is put on a clipboard and nothing is opened.
+// trelvanic-cli document: the document of the window's export, made by the
+// document core: the same bytes the window's export writes, without a
+// window, a clipboard or a word processor.
+#include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
-#include "document_server.h"
+#include "document_file.h"
+#include "document_record.h"
+#include "docx_writer.h"
+#include "export_document.h"
 #include "field_options.h"
+#include "gbk_codec.h"
 #include "output.h"
-#include "pdf417_barcode.h"
-#include "word_export.h"
-
-#include <QApplication>
-#include <QBuffer>
-#include <QFile>
+#include "picture_formats.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <string>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <spawn.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
-constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 3>{{
+constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 5>{{
     {"output", true},
+    {"output-dir", true},
     {"png", true},
+    {"opener", true},
     {"help", false, 'h'},
 }});
 
 std::string Help() {
-    return "Usage: trelvanic-cli document [FIELD OPTIONS] --output FILE.docx [--png FILE]\n\n"
-           "Runs the window's export to Word: encodes the document barcode record and\n"
-           "writes a Word document with the bold information text, the barcode picture\n"
-           "and the usage note, as the window's \"输出到word文档\" does.\n\n" +
+    return "Usage: trelvanic-cli document [FIELD OPTIONS] (--output FILE.docx | --output-dir DIR)\n"
+           "                              [--png FILE] [--opener PROGRAM]\n\n"
+           "Writes the Word document of the window's export to Word: the bold information\n"
+           "text, the barcode picture and the usage note, as the window's\n"
+           "\"输出到word文档\" does.\n\n" +
            FieldOptionsHelp() +
            "\nOutput:\n"
-           "  --output FILE  the .docx to write; an existing file is replaced whole\n"
-           "  --png FILE     also write the barcode picture that the window puts on\n"
-           "                 the clipboard (PNG, one pixel per module, rows two high)\n"
-           "  -h, --help     print this help\n\n"
+           "  --output FILE      the .docx to write; an existing file is replaced whole\n"
+           "  --output-dir DIR   a new .docx in DIR named from the barcode number and the\n"
+           "                     time, as the window names it, never replacing a file;\n"
+           "                     its path is printed\n"
+           "  --png FILE         also write the barcode picture that the window puts on\n"
+           "                     the clipboard (PNG, one pixel per module, rows two high)\n"
+           "  --opener PROGRAM   run PROGRAM with the document's path once it is written\n"
+           "  -h, --help         print this help\n\n"
            "A record too long for one symbol is refused with \"The text is too big\" (exit 3).\n";
 }
 
-std::string Png(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes.toStdString();
+void Open(const std::string& program, const std::string& path) {
+#ifdef _WIN32
+    const bool started =
+        _spawnlp(_P_NOWAIT, program.c_str(), program.c_str(), path.c_str(), nullptr) != -1;
+    const int error = errno;
+#else
+    std::array<char*, 3> argv{const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
+                              nullptr};
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const bool started = error == 0;
+#endif
+    if (!started)
+        throw CliError(ExitCode::Failure,
+                       "The document \"" + path + "\" was written, but \"" + program +
+                           "\" cannot be started: " + std::strerror(error) + ".");
 }
 
 } // namespace
@@ -57,34 +84,27 @@ void RunDocumentCommand(std::span<const std::string> args) {
     if (!line.Positionals().empty())
         line.Fail("Unexpected argument \"" + line.Positionals().front() + "\".");
     const std::optional<std::string> output = line.Value("output");
-    if (!output || output->empty() || *output == "-")
-        line.Fail("The document needs a file to go to: --output FILE.docx.");
+    const std::optional<std::string> folder = line.Value("output-dir");
+    if (output && folder) line.Fail("Give --output or --output-dir, not both.");
+    if ((!output && !folder) || (output && (output->empty() || *output == "-")) ||
+        (folder && folder->empty()))
+        line.Fail("The document needs a file to go to: --output FILE.docx or --output-dir DIR.");
     const std::optional<std::string> png = line.Value("png");
+    const std::optional<std::string> opener = line.Value("opener");
+    if (opener && opener->empty()) line.Fail("The option \"--opener\" needs a program.");
     const TDocumentFields fields = ReadFieldOptions(line);
 
-    // The barcode control is a widget: an offscreen application carries it
-    // without any display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "trelvanic-cli";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-
-    QImage clipboard;
-    TDocumentServerOptions options;
-    options.OutputFile = QFile::decodeName(output->c_str());
-    options.Picture = [&clipboard] { return clipboard; };
-    TDocumentServer server(std::move(options));
-    TPDF417Barcode barcode;
-    UseWindowBarcodeSettings(barcode);
-    TWordApplication wordApplication;
-    ExportToWord(TWordExportHost{
-        [&fields] { return fields; },
-        barcode,
-        [&clipboard](const QImage& bitmap) { clipboard = bitmap; },
-        server,
-        wordApplication,
-        [] {},
-    });
-    if (png) WriteOutput(*png, Png(clipboard));
+    const std::string content = WriteDocx(BuildExportDocument(fields));
+    std::string path;
+    if (output) {
+        path = *output;
+        SaveDocumentAs(content, path);
+    } else {
+        path = SaveNewDocument(content, *folder, GbkToUtf8(fields.BarcodeNumber, "条码编号"),
+                               std::time(nullptr))
+                   .string();
+        WriteOutput({}, path + "\n");
+    }
+    if (png) WriteOutput(*png, EncodePng(WindowSymbolPicture(BuildDocumentRecord(fields))));
+    if (opener) Open(*opener, path);
 }

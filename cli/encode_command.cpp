@@ -5,7 +5,7 @@
 #include "command_table.h"
 #include "output.h"
 #include "pdf417.h"
-#include "symbol_formats.h"
+#include "symbol_output.h"
 
 #include <cerrno>
 #include <charconv>
@@ -226,6 +226,5 @@ void RunEncodeCommand(std::span<const std::string> args) {
 
     PDF417Encode(&param);
     ThrowOnEngineError(param);
-    WriteOutput(output,
-                picture ? SymbolPicture(param, layout, pictureFormat) : SymbolInfo(param));
+    WriteOutput(output, picture ? SymbolPicture(param, layout, pictureFormat) : SymbolInfo(param));
 }

@@ -1,6 +1,7 @@
 #include "field_options.h"
 
 #include "gbk_codec.h"
+#include "local_time.h"
 
 #include <ctime>
 
@@ -13,19 +14,6 @@ static_assert([] {
     }
     return true;
 }());
-
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char date[16];
-    std::strftime(date, sizeof date, "%Y%m%d", &local);
-    return date;
-}
 
 // The window's multi-line fields hold their lines joined by CR LF.
 std::string WithCrLfLineBreaks(std::string_view text) {
@@ -42,7 +30,7 @@ TDocumentFields StartFields() {
     const std::string none = Utf8ToGbk("无", "秘密等级");
     fields.SecrecyLevel = none;
     fields.Urgency = none;
-    fields.DocumentDate = Today();
+    fields.DocumentDate = FormatLocalTime(std::time(nullptr), "%Y%m%d");
     fields.BarcodeDate = fields.DocumentDate;
     return fields;
 }

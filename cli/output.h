@@ -11,5 +11,5 @@ void PrepareStandardStreams();
 // Writes `bytes` to standard output when `path` is empty or "-". A file is
 // written to a temporary file in the same folder and renamed over `path`
 // once complete, so a failure leaves no partial file behind. Throws CliError
-// (ExitCode::Failure) with the path in the message.
+// or Exception (both exit 1) with the path in the message.
 void WriteOutput(std::string_view path, std::string_view bytes);

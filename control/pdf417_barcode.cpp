@@ -1,14 +1,13 @@
 #include "pdf417_barcode.h"
 
 #include "exception.h"
-#include "pdf417.h"
 #include "symbol_bitmap.h"
+#include "symbol_raster.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -22,6 +21,11 @@ QByteArray JoinLines(const TStringList& lines) {
         text += lines.Strings(i);
     }
     return text;
+}
+
+// The export bitmap and the symbol bitmap are the modules without a margin.
+TPictureLayout ScaledLayout(int dotSize, int lineHeight) {
+    return {dotSize, lineHeight, 0};
 }
 
 uint32_t ShapeFlags(TPDF417Options options) {
@@ -84,45 +88,30 @@ void TPDF417Barcode::SetDotSize(int value) {
 }
 
 const QImage& TPDF417Barcode::GetExportBitmap() {
-    FExportBitmap = ScaleSymbolBitmap(FSymbol, FDotSize, FLineHeight);
+    const TPictureLayout layout = ScaledLayout(FDotSize, FLineHeight);
+    QImage bitmap;
+    if (RasterCanBeHeld(RasterSize(FModules, layout)))
+        bitmap = MonoBitmap(RasterizeSymbol(FModules, layout));
+    if (bitmap.isNull() && !FModules.Empty()) throw Exception("The export bitmap is too big");
+    FExportBitmap = bitmap;
     return FExportBitmap;
 }
 
 void TPDF417Barcode::Regenerate() {
+    TSymbolRequest request;
+    request.ShapeFlags = ShapeFlags(FOptions);
+    request.Columns = FFixedColumn;
+    request.Rows = FFixedRow;
+    if (!FOptions.Contains(poAutoErrorLevel)) request.ErrorLevel = FErrorLevel;
     const QByteArray text = JoinLines(FLines);
-    if (text.isEmpty()) {
-        FSymbol = QImage();
-        update();
-        emit Regenerated();
-        return;
-    }
-    // Checked here as well as in the engine, because DataLength is 32-bit.
-    if (text.size() > PDF417MaxDataLength) throw Exception(TextTooBigMessage);
-
-    TPDF417Param param{};
-    PDF417InitParam(&param);
-    const std::unique_ptr<TPDF417Param, void (*)(TPDF417Param*)> release(&param, PDF417FreeParam);
-    // The real length, not the zero-terminated default: a zero byte inside
-    // the text must be encoded, not end it.
-    param.Data = reinterpret_cast<const uint8_t*>(text.constData());
-    param.DataLength = static_cast<int32_t>(text.size());
-    if (FOptions.Contains(poAutoErrorLevel)) {
-        param.Flags |= efAutoErrorLevel;
-    } else {
-        param.Flags |= efUseErrorLevel;
-        param.ErrorLevel = FErrorLevel;
-    }
-    param.Columns = FFixedColumn;
-    param.Rows = FFixedRow;
-    param.Flags |= ShapeFlags(FOptions);
-
-    PDF417Encode(&param);
-    if (param.ErrorCode == ecTextTooLong) throw Exception(TextTooBigMessage);
-    // The control never hands over raw codewords, so no other code is expected;
-    // should one come, the previous symbol stays.
-    if (param.ErrorCode != ecSuccess) return;
-
-    FSymbol = SymbolBitmapFromRows(param.RowBits, param.RowWidth, param.Rows);
+    // TTextTooBig leaves the previous symbol in place.
+    std::optional<TSymbolModules> symbol =
+        EncodeSymbol(std::string_view(text.constData(), static_cast<size_t>(text.size())), request);
+    // The control never hands over raw codewords, so no other refusal is
+    // expected; should one come, the previous symbol stays.
+    if (!symbol) return;
+    FModules = std::move(*symbol);
+    FSymbol = MonoBitmap(RasterizeSymbol(FModules, ScaledLayout(1, 1)));
     update();
     emit Regenerated();
 }
@@ -130,9 +119,9 @@ void TPDF417Barcode::Regenerate() {
 void TPDF417Barcode::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (FSymbol.isNull()) return;
+    if (FModules.Empty()) return;
 
-    const TScaledSize size = ScaledSymbolSize(FSymbol, FDotSize, FLineHeight);
+    const TRasterSize size = RasterSize(FModules, ScaledLayout(FDotSize, FLineHeight));
     if (FAutoSize) {
         resize(static_cast<int>(std::min<qint64>(size.Width, QWIDGETSIZE_MAX)),
                static_cast<int>(std::min<qint64>(size.Height, QWIDGETSIZE_MAX)));
@@ -143,5 +132,5 @@ void TPDF417Barcode::paintEvent(QPaintEvent* event) {
         origin = QPoint(static_cast<int>((width() - size.Width) / 2),
                         static_cast<int>((height() - size.Height) / 2));
     }
-    DrawSymbolBitmap(painter, FSymbol, origin, FDotSize, FLineHeight, event->rect() & rect());
+    DrawSymbolBitmap(painter, FModules, origin, FDotSize, FLineHeight, event->rect() & rect());
 }

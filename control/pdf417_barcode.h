@@ -5,12 +5,10 @@
 
 #include "pdf417_options.h"
 #include "string_list.h"
+#include "symbol_modules.h"
 
 #include <QImage>
 #include <QWidget>
-
-// The message of the exception raised when the text does not fit one symbol.
-inline constexpr char TextTooBigMessage[] = "The text is too big";
 
 class TPDF417Barcode : public QWidget {
     Q_OBJECT
@@ -28,7 +26,7 @@ public:
     explicit TPDF417Barcode(QWidget* owner = nullptr);
 
     // Every change of the lines encodes again; "The text is too big" from
-    // that encoding reaches the caller of the change as Exception.
+    // that encoding reaches the caller of the change as TTextTooBig.
     TStringList* Lines() { return &FLines; }
     void SetLines(const TStringList& lines);
 
@@ -75,8 +73,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Encodes the joined lines into the symbol bitmap. Throws Exception("The
-    // text is too big") and keeps the previous symbol when the text does not fit.
+    // Encodes the joined lines into the symbol bitmap. Throws TTextTooBig and
+    // keeps the previous symbol when the text does not fit.
     void Regenerate();
 
     TStringList FLines;
@@ -87,6 +85,7 @@ private:
     int FFixedRow = 0;
     int FLineHeight = 3;
     int FDotSize = 1;
+    TSymbolModules FModules;
     QImage FSymbol;
     QImage FExportBitmap;
 };

@@ -10,13 +10,13 @@ packages=(
   cmake g++ make pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the program
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libzip-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libzip-dev libpng-dev
   fonts-noto-cjk
   # tests: independent decoder, end-to-end document check, headless display
   libzxing-dev python3-zxing-cpp
   libreoffice-writer-nogui poppler-utils xvfb xauth
-  # benchmark peer
-  libzint-dev valgrind
+  # benchmark peer: its library, its CLI, and the timer of the per-call run
+  libzint-dev valgrind zint hyperfine
   # fuzzing and the Windows cross build of the COM layer
   clang libclang-rt-14-dev g++-mingw-w64-x86-64
 )

@@ -1,6 +1,6 @@
 #include "auto_object.h"
 
-#include "control/exception.h"
+#include "exception.h"
 
 #include <utility>
 

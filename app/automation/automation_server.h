@@ -6,6 +6,10 @@
 
 #include <string_view>
 
+// The ProgID of Word's automation server, which the built-in document server
+// answers to as well.
+inline constexpr std::string_view kWordProgId = "word.Application";
+
 class TAutomationServer {
 public:
     virtual ~TAutomationServer() = default;

@@ -1,6 +1,6 @@
 #include "com_automation.h"
 
-#include "control/exception.h"
+#include "exception.h"
 
 #include <windows.h>
 

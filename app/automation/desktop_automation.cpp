@@ -2,16 +2,16 @@
 
 #ifdef _WIN32
 #include "com_automation.h"
-#else
-#include "document_server.h"
 #endif
 
-std::unique_ptr<TAutomationServer> CreateDesktopAutomation(std::function<QString()> barcodeNumber) {
+std::unique_ptr<TAutomationServer> CreateDesktopAutomation(const TDocumentPlacement& placement,
+                                                           std::function<QString()> barcodeNumber) {
 #ifdef _WIN32
-    (void)barcodeNumber; // Word names its own documents
+    (void)placement; // Word places and names its own documents
+    (void)barcodeNumber;
     return std::make_unique<TComAutomationServer>();
 #else
-    TDocumentServerOptions options = DesktopDocumentServerOptions();
+    TDocumentServerOptions options = DesktopDocumentServerOptions(placement);
     options.BarcodeNumber = std::move(barcodeNumber);
     return std::make_unique<TDocumentServer>(std::move(options));
 #endif

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "automation_server.h"
+#include "document_server.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-// barcodeNumber names the documents that the built-in server writes.
-std::unique_ptr<TAutomationServer> CreateDesktopAutomation(std::function<QString()> barcodeNumber);
+// The placement and barcodeNumber tell the built-in server where to write
+// documents and how to name them; Word decides that itself.
+std::unique_ptr<TAutomationServer> CreateDesktopAutomation(const TDocumentPlacement& placement,
+                                                           std::function<QString()> barcodeNumber);

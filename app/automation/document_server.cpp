@@ -1,13 +1,14 @@
 #include "document_server.h"
 
-#include "control/exception.h"
 #include "document_file.h"
 #include "document_model.h"
 #include "docx_writer.h"
-#include "word_wrappers.h"
+#include "exception.h"
+#include "export_document.h"
+#include "symbol_raster.h"
 
+#include <QBuffer>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -66,20 +69,63 @@ std::string Quoted(std::string_view member) {
     return "\"" + std::string(member) + "\"";
 }
 
+std::filesystem::path FilePath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+QString PathString(const std::filesystem::path& path) {
+    return QString::fromStdU16String(path.u16string());
+}
+
+// The raster of a picture that is only black and white; none for any other.
+std::optional<TMonoRaster> BlackAndWhiteRaster(const QImage& gray) {
+    TMonoRaster raster;
+    raster.Width = gray.width();
+    raster.Height = gray.height();
+    raster.BytesPerLine = (raster.Width + 7) / 8;
+    raster.Bits.assign(static_cast<size_t>(raster.BytesPerLine) * raster.Height, 0);
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* line = gray.constScanLine(y);
+        uint8_t* bits = raster.Bits.data() + static_cast<size_t>(y) * raster.BytesPerLine;
+        for (int x = 0; x < gray.width(); ++x) {
+            if (line[x] == 0)
+                bits[x / 8] = static_cast<uint8_t>(bits[x / 8] | (0x80u >> (x % 8)));
+            else if (line[x] != 255)
+                return std::nullopt;
+        }
+    }
+    return raster;
+}
+
+// A black-and-white picture (the symbol the export put on the clipboard) is
+// stored through the document core, so that its PNG is the same bytes
+// whichever way the document is made; any other picture as Qt's PNG.
+TDocumentPicture PictureOf(const QImage& image) {
+    std::optional<TMonoRaster> raster;
+    if (!image.hasAlphaChannel())
+        raster = BlackAndWhiteRaster(image.convertToFormat(QImage::Format_Grayscale8));
+    if (raster) return DocumentPicture(*raster);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) Fail("the picture on the clipboard cannot be stored");
+    return {image.width(), image.height(), png.toStdString()};
+}
+
 void Finish(TOpenDocument& document) {
     if (document.SavedRevision == document.Revision) return;
     TDocumentServerState& server = *document.Word->Server;
     const TDocumentServerOptions& options = server.Options;
-    const QByteArray content = WriteDocx(document.Model);
+    const std::string content = WriteDocx(document.Model);
     if (!options.OutputFile.isEmpty()) {
-        SaveDocumentAs(content, options.OutputFile);
+        SaveDocumentAs(content, FilePath(options.OutputFile));
         document.Path = options.OutputFile;
     } else if (!document.Path.isEmpty()) {
-        SaveDocumentAs(content, document.Path);
+        SaveDocumentAs(content, FilePath(document.Path));
     } else {
         const QString number = options.BarcodeNumber ? options.BarcodeNumber() : QString();
-        document.Path =
-            SaveNewDocument(content, options.OutputFolder, number, QDateTime::currentDateTime());
+        document.Path = PathString(SaveNewDocument(content, FilePath(options.OutputFolder),
+                                                   number.toStdString(), std::time(nullptr)));
     }
     document.SavedRevision = document.Revision;
     server.Written.push_back(document.Path);
@@ -259,7 +305,7 @@ public:
         const TDocumentServerOptions& options = Document->Word->Server->Options;
         const QImage picture = options.Picture ? options.Picture() : QImage();
         if (picture.isNull()) Fail("there is no picture on the clipboard to paste");
-        Document->Model.Paste(picture);
+        Document->Model.Paste(PictureOf(picture));
         ++Document->Revision;
         return nullptr;
     }
@@ -331,9 +377,9 @@ void OpenOnDesktop(const QString& path) {
 
 } // namespace
 
-TDocumentServerOptions DesktopDocumentServerOptions() {
+TDocumentServerOptions DesktopDocumentServerOptions(const TDocumentPlacement& placement) {
     TDocumentServerOptions options;
-    options.OutputFolder = qEnvironmentVariable("TRELVANIC_DOCUMENT_DIR");
+    options.OutputFolder = placement.Folder;
     if (options.OutputFolder.isEmpty())
         options.OutputFolder =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Trelvanic";
@@ -342,10 +388,9 @@ TDocumentServerOptions DesktopDocumentServerOptions() {
                    ? QGuiApplication::clipboard()->image()
                    : QImage();
     };
-    if (!qEnvironmentVariableIsSet("TRELVANIC_DOCUMENT_OPENER")) {
+    if (!placement.Opener) {
         options.Open = OpenOnDesktop;
-    } else if (const QString program = qEnvironmentVariable("TRELVANIC_DOCUMENT_OPENER");
-               !program.isEmpty()) {
+    } else if (const QString program = *placement.Opener; !program.isEmpty()) {
         options.Open = [program](const QString& path) { OpenWith(program, path); };
     }
     return options;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct TDocumentServerOptions {
@@ -28,11 +29,17 @@ struct TDocumentServerOptions {
     std::function<void(const QString& path)> Open;
 };
 
-// For the desktop: the user's documents folder, the clipboard's picture and
-// the desktop's opener. TRELVANIC_DOCUMENT_DIR replaces the folder and
-// TRELVANIC_DOCUMENT_OPENER the opener: a program that gets the path, or
-// nothing when set empty.
-TDocumentServerOptions DesktopDocumentServerOptions();
+// Where the desktop program puts its documents and what shows them: the
+// folder (empty: "Trelvanic" in the user's documents folder) and the program
+// that is given the path (none: the desktop's handler for .docx files; an
+// empty name: nothing is opened).
+struct TDocumentPlacement {
+    QString Folder;
+    std::optional<QString> Opener;
+};
+
+// For the desktop: the placement's folder and opener, and the clipboard's picture.
+TDocumentServerOptions DesktopDocumentServerOptions(const TDocumentPlacement& placement);
 
 struct TDocumentServerState;
 

@@ -5,9 +5,12 @@
 #include "window_font.h"
 #include "word_export.h"
 
+#include "desktop_automation.h"
 #include "exception.h"
 #include "gbk_codec.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
@@ -138,7 +141,16 @@ void TForm2d::ComboBox1KeyPress(QObject*, QChar& Key) {
 }
 
 void TForm2d::BitBtn1Click() {
-    ExportToWord(*this);
+    const std::unique_ptr<TAutomationServer> automation = CreateDesktopAutomation(
+        TApplication::DocumentPlacement(), [this] { return Edit1->text(); });
+    ExportToWord(TWordExportHost{
+        [this] { return ReadDocumentFields(); },
+        *PDF417Barcode1,
+        [](const QImage& bitmap) { QApplication::clipboard()->setImage(bitmap); },
+        *automation,
+        WordApplication,
+        [this] { showMinimized(); },
+    });
 }
 
 void TForm2d::BitBtn2Click() {

@@ -19,6 +19,11 @@ TApplication::TExceptionPresenter& Presenter() {
     return presenter;
 }
 
+TDocumentPlacement& Placement() {
+    static TDocumentPlacement placement;
+    return placement;
+}
+
 } // namespace
 
 QString FormatExceptionMessage(const QString& message) {
@@ -55,4 +60,12 @@ void TApplication::HandleException() {
 TApplication::TExceptionPresenter
 TApplication::SetExceptionPresenter(TExceptionPresenter presenter) {
     return std::exchange(Presenter(), std::move(presenter));
+}
+
+const TDocumentPlacement& TApplication::DocumentPlacement() {
+    return Placement();
+}
+
+void TApplication::SetDocumentPlacement(TDocumentPlacement placement) {
+    Placement() = std::move(placement);
 }

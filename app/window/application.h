@@ -2,6 +2,8 @@
 // that shows every error escaping a handler and lets the program go on.
 #pragma once
 
+#include "document_server.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -33,6 +35,11 @@ public:
 
     // Returns the presenter it replaces.
     static TExceptionPresenter SetExceptionPresenter(TExceptionPresenter presenter);
+
+    // Where exports put their documents and what opens them, as the program's
+    // command line chose (--document-dir, --document-opener).
+    static const TDocumentPlacement& DocumentPlacement();
+    static void SetDocumentPlacement(TDocumentPlacement placement);
 };
 
 // Runs an event handler that may throw. Qt must not see an exception leave a

@@ -2,8 +2,7 @@
 // Word, and judged by the .docx it writes.
 #include "document_server.h"
 
-#include "control/exception.h"
-#include "document_file.h"
+#include "exception.h"
 #include "docx_reader.h"
 
 #include <QDir>
@@ -272,26 +271,6 @@ TEST_F(DocumentServerTest, BadCallsAreErrorsNamingTheMember) {
         } catch (const Exception& error) {
             EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
         }
-    }
-}
-
-TEST(DocumentFileStemTest, KeepsTheNumberReadableAndTheNameSafe) {
-    struct Case {
-        QString Number;
-        QString Stem;
-    };
-    const Case cases[] = {
-        {"公文-2026-001", "公文-2026-001"},
-        {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
-        {"../../etc/passwd", "_.._etc_passwd"},
-        {"tab\there\r\n", "tab_here__"},
-        {" . ", "document"},
-        {"", "document"},
-        {QString(100, QLatin1Char('9')), QString(64, QLatin1Char('9'))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Number.toStdString());
-        EXPECT_EQ(DocumentFileStem(c.Number), c.Stem);
     }
 }
 

@@ -1,5 +1,7 @@
 # Included by tests/CMakeLists.txt after the cli tests are defined: they run
-# the built tool as a subprocess and render its SVG pictures with Qt Svg.
+# the built tool as a subprocess, render its SVG pictures with Qt Svg and
+# read its documents back (the end-to-end check through LibreOffice and
+# poppler as well).
 find_package(Qt6 REQUIRED COMPONENTS Svg)
 file(GLOB cli_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cli/*_test.cpp)
 foreach(source ${cli_tests})
@@ -8,3 +10,7 @@ foreach(source ${cli_tests})
   target_compile_definitions(${test} PRIVATE TRELVANIC_CLI="$<TARGET_FILE:trelvanic-cli>")
   add_dependencies(${test} trelvanic-cli)
 endforeach()
+
+# The tool starts without a window toolkit: it must not link Qt at all.
+add_test(NAME cli_links_no_qt
+  COMMAND sh -c "ldd \"$1\" | grep -i qt && exit 1 || exit 0" sh $<TARGET_FILE:trelvanic-cli>)

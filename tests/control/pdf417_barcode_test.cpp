@@ -1,4 +1,5 @@
 #include "exception.h"
+#include "export_document.h"
 #include "pdf417.h"
 #include "pdf417_barcode.h"
 #include "pdf417_decoder.h"
@@ -187,6 +188,30 @@ TEST(PDF417BarcodeTest, PublishedPropertiesWriteThroughTheirWriters) {
     EXPECT_EQ(barcode.property("DotSize").toInt(), 1);
     EXPECT_EQ(barcode.property("Options").value<TPDF417Options>(), TPDF417Options{poFixedColumn});
     EXPECT_EQ(barcode.property("Lines").value<TStringList*>(), barcode.Lines());
+}
+
+// The window's export bitmap and the picture the document core makes for the
+// command-line tool are one picture, so both write the same document.
+TEST(PDF417BarcodeTest, TheWindowsExportBitmapIsTheDocumentCoresPicture) {
+    TPDF417Barcode barcode;
+    barcode.SetOptions({poFixedColumn});
+    barcode.SetErrorLevel(WindowSymbolErrorLevel);
+    barcode.SetFixedColumn(WindowSymbolColumns);
+    barcode.SetLineHeight(WindowSymbolLineHeight);
+    for (const QByteArray& record :
+         {QByteArray("GB0626-2005^^^^^^^\xCE\xDE^\xCE\xDE^20261211^^^20261211^^|"),
+          QByteArray(900, '\xB0'), QByteArray("0123456789", 10).repeated(40)}) {
+        SCOPED_TRACE(record.size());
+        barcode.Lines()->Clear();
+        barcode.Lines()->Add(record);
+        const TMonoRaster picture = WindowSymbolPicture(
+            std::string_view(record.constData(), static_cast<size_t>(record.size())));
+        const QImage& bitmap = barcode.GetExportBitmap();
+        ASSERT_EQ(bitmap.size(), QSize(picture.Width, picture.Height));
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                ASSERT_EQ(bitmap.pixelIndex(x, y) == 1, picture.IsBlack(x, y)) << x << "," << y;
+    }
 }
 
 TEST(PDF417BarcodeTest, FixedColumnWrittenWithoutItsOptionWaitsForTheNextEncoding) {

@@ -19,7 +19,7 @@
 // A member below 12 names one the export uses; otherwise a u8 length and the
 // name's bytes follow. Argument types take 2 bits each for up to 3 arguments
 // (0 none, 1 Boolean, 2 integer (i32), 3 string (u8 length, UTF-16 units)).
-#include "control/exception.h"
+#include "exception.h"
 #include "docx_reader.h"
 #include "document_server.h"
 #include "fuzz_check.h"

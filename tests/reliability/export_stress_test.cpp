@@ -23,6 +23,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -123,8 +124,7 @@ TEST(ExportStress, AThousandExportsReleaseEveryReferenceAndKeepNoMemory) {
 // documents, their pictures and the server are all gone afterwards.
 TEST(ExportStress, ExportsThroughTheDocumentServerKeepNoMemory) {
     QTemporaryDir documents;
-    const QByteArray documentDir = qgetenv("TRELVANIC_DOCUMENT_DIR");
-    qputenv("TRELVANIC_DOCUMENT_DIR", documents.path().toLocal8Bit());
+    std::optional<TDocumentFolderScope> folder(std::in_place, documents.path());
     TForm2d form;
     form.show();
     const auto exportOnce = [&form](int number) {
@@ -139,7 +139,7 @@ TEST(ExportStress, ExportsThroughTheDocumentServerKeepNoMemory) {
     const size_t before = TMemoryProbe::BytesInUse();
     constexpr int exports = 100;
     for (int i = 0; i < exports; ++i) exportOnce(i);
-    qputenv("TRELVANIC_DOCUMENT_DIR", documentDir);
+    folder.reset();
 
     EXPECT_TRUE(ShownErrors().empty()) << ShownErrors()[0].Message.toStdString();
     EXPECT_EQ(QDir(documents.path()).entryList(QDir::Files).size(), static_cast<qsizetype>(20 + exports));

@@ -41,8 +41,7 @@ QStringList Entries(const QString& folder) {
 // what the user sees and, if given, what the folder holds afterwards.
 void ExpectExport(const TExportCase& c, const QString& folder, std::optional<QStringList> folderAfter) {
     SCOPED_TRACE(c.Name);
-    const QByteArray documentDir = qgetenv("TRELVANIC_DOCUMENT_DIR");
-    qputenv("TRELVANIC_DOCUMENT_DIR", folder.toLocal8Bit());
+    std::optional<TDocumentFolderScope> documents(std::in_place, folder);
     ShownErrors().clear();
     QApplication::clipboard()->setText(ClipboardBefore);
     TForm2d form;
@@ -50,7 +49,7 @@ void ExpectExport(const TExportCase& c, const QString& folder, std::optional<QSt
     c.Fill(form);
 
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    qputenv("TRELVANIC_DOCUMENT_DIR", documentDir);
+    documents.reset();
 
     if (c.Shown) {
         ASSERT_EQ(ShownErrors().size(), 1u);

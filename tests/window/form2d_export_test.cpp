@@ -1,11 +1,14 @@
 #include "window_test_environment.h"
 
 #include "Unit2d.h"
+#include "docx_reader.h"
 #include "picture_decoder.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <string>
@@ -112,6 +115,31 @@ TEST_F(Form2dExportTest, AFailedExportIsShownAndLeavesTheClipboard) {
         EXPECT_FALSE(QApplication::clipboard()->image().isNull());
         QApplication::clipboard()->setText(QStringLiteral("held before the export"));
     }
+}
+
+// The window's own export goes to the desktop's server: here the built-in one,
+// writing into the documents folder under the barcode number and opening
+// nothing while the opener is switched off.
+TEST(Form2dDocumentTest, WritesIntoTheDocumentsFolderUnderTheBarcodeNumber) {
+    QTemporaryDir documents;
+    const TDocumentFolderScope folder(documents.path());
+    TForm2d form;
+    form.show();
+    form.Edit1->setText("No/7");
+    form.BitBtn1Click();
+
+    const QStringList files = QDir(documents.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(files[0].startsWith("No_7_") && files[0].endsWith(".docx"))
+        << files[0].toStdString();
+    EXPECT_TRUE(form.isMinimized());
+
+    const trelvanic::test::DocxContent docx =
+        trelvanic::test::ReadDocx(documents.filePath(files[0]));
+    ASSERT_TRUE(docx.Error.isEmpty()) << docx.Error.toStdString();
+    ASSERT_FALSE(docx.Paragraphs.empty());
+    EXPECT_EQ(docx.Paragraphs[0].BoldText, "公文二维条码信息字段表");
+    EXPECT_EQ(docx.Images.size(), 1u);
 }
 
 } // namespace

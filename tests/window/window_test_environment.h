@@ -29,9 +29,8 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         // Exports write their documents into a folder of the test's own and
         // open nothing.
-        qputenv("TRELVANIC_DOCUMENT_DIR", FDocuments.path().toLocal8Bit());
-        qputenv("TRELVANIC_DOCUMENT_OPENER", "");
         FApplication = std::make_unique<TApplication>(FArgc, FArgv);
+        TApplication::SetDocumentPlacement({FDocuments.path(), QString()});
         TApplication::SetExceptionPresenter([](const QString& caption, const QString& message) {
             ShownErrors().push_back({caption, message});
         });
@@ -48,3 +47,21 @@ private:
 
 inline ::testing::Environment* const WindowEnvironment =
     ::testing::AddGlobalTestEnvironment(new WindowTestEnvironment);
+
+// Sends the exports of a scope's windows to another folder (the opener stays
+// off), and back when the scope ends.
+class TDocumentFolderScope {
+public:
+    explicit TDocumentFolderScope(const QString& folder)
+        : FSaved(TApplication::DocumentPlacement()) {
+        TDocumentPlacement placement = FSaved;
+        placement.Folder = folder;
+        TApplication::SetDocumentPlacement(placement);
+    }
+    ~TDocumentFolderScope() { TApplication::SetDocumentPlacement(FSaved); }
+    TDocumentFolderScope(const TDocumentFolderScope&) = delete;
+    TDocumentFolderScope& operator=(const TDocumentFolderScope&) = delete;
+
+private:
+    TDocumentPlacement FSaved;
+};

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "automation_server.h"
-#include "control/exception.h"
+#include "exception.h"
 
 #include <QString>
 

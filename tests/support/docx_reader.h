@@ -45,6 +45,21 @@ inline QByteArray ReadZipEntry(zip_t* archive, const char* name) {
     return bytes;
 }
 
+// Every part of the package by name: two packages with the same parts hold
+// the same document, whatever time stamps their zip entries carry.
+inline std::map<std::string, QByteArray> ReadDocxParts(const QString& path) {
+    std::map<std::string, QByteArray> parts;
+    int error = 0;
+    zip_t* archive = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        parts[name] = ReadZipEntry(archive, name);
+    }
+    zip_close(archive);
+    return parts;
+}
+
 inline DocxContent ReadDocx(const QString& path) {
     DocxContent content;
     int error = 0;

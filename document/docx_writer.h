@@ -4,7 +4,7 @@
 
 #include "document_model.h"
 
-#include <QByteArray>
+#include <string>
 
 // Throws Exception when the package cannot be built.
-QByteArray WriteDocx(const TDocumentModel& document);
+std::string WriteDocx(const TDocumentModel& document);

@@ -1,14 +1,22 @@
-// The in-memory document of the built-in document server: a flat sequence of
-// characters, pictures and paragraph marks, addressed by position like a
+// A document in memory, as the built-in document server fills it through
+// automation calls and the command-line tool fills it directly: a flat
+// sequence of characters, pictures and paragraph marks, addressed by position like a
 // word processor's story, so that ranges and the insertion point behave as
 // automation clients expect.
 #pragma once
 
-#include <QImage>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A picture as the document keeps it: PNG bytes and the size in pixels, at
+// which it is placed (96 pixels an inch).
+struct TDocumentPicture {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::string Png;
+};
 
 struct TTextRange {
     int Start = 0;
@@ -35,12 +43,12 @@ public:
     void InsertBefore(TTextRange& range, std::u16string_view text);
     // Puts the picture at the insertion point in a paragraph of its own; the
     // insertion point ends up behind it.
-    void Paste(const QImage& picture);
+    void Paste(TDocumentPicture picture);
     void SetBold(TTextRange range, bool bold);
 
     int InsertionPoint() const { return Selection; }
     std::vector<TParagraph> Paragraphs() const;
-    const std::vector<QImage>& Pictures() const { return Images; }
+    const std::vector<TDocumentPicture>& Pictures() const { return Images; }
 
 private:
     enum TItemKind { ikChar, ikPicture, ikParagraphMark };
@@ -55,6 +63,6 @@ private:
     TTextRange Clamp(TTextRange range) const;
 
     std::vector<TItem> Items;
-    std::vector<QImage> Images;
+    std::vector<TDocumentPicture> Images;
     int Selection = 0;
 };

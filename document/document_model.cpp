@@ -1,6 +1,7 @@
 #include "document_model.h"
 
 #include <algorithm>
+#include <utility>
 
 TDocumentModel::TDocumentModel() {
     Items.push_back({ikParagraphMark});
@@ -56,8 +57,8 @@ void TDocumentModel::InsertBefore(TTextRange& range, std::u16string_view text) {
     range.End += static_cast<int>(items.size());
 }
 
-void TDocumentModel::Paste(const QImage& picture) {
-    Images.push_back(picture);
+void TDocumentModel::Paste(TDocumentPicture picture) {
+    Images.push_back(std::move(picture));
     const int index = static_cast<int>(Images.size()) - 1;
     int position = std::clamp(Selection, 0, static_cast<int>(Items.size()) - 1);
     std::vector<TItem> items;

@@ -1,8 +1,9 @@
-// The encode command's output formats for an encoded symbol: a text report
-// of the engine's result, and PNG, SVG and PBM pictures.
+// What the encode command prints for a symbol: a text report of the engine's
+// result, or a picture through the document core within the tool's size limit.
 #pragma once
 
 #include "pdf417.h"
+#include "symbol_raster.h"
 
 #include <cstdint>
 #include <string>
@@ -12,18 +13,8 @@
 // "row HEX" per symbol row: that row's packed bytes in uppercase hex.
 std::string SymbolInfo(const TPDF417Param& param);
 
-// How the symbol is drawn: pixels per module, modules per row height, and
-// the white modules around it.
-struct TPictureLayout {
-    int32_t DotSize = 1;
-    int32_t LineHeight = 3;
-    int32_t QuietZone = 2;
-};
-
-// The picture's size in pixels; SymbolPicture refuses a side above this.
+// SymbolPicture refuses a picture with a side above this.
 inline constexpr int64_t MaxPictureSide = 16384;
-int64_t PictureWidth(const TPDF417Param& param, const TPictureLayout& layout);
-int64_t PictureHeight(const TPDF417Param& param, const TPictureLayout& layout);
 
 enum class TPictureFormat { Png, Svg, Pbm };
 

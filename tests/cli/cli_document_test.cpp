@@ -2,14 +2,20 @@
 // file left behind when it fails.
 #include "document_record.h"
 #include "docx_reader.h"
+#include "docx_writer.h"
+#include "export_document.h"
+#include "file_output.h"
 #include "gbk_codec.h"
 #include "pdf417_decoder.h"
 #include "picture_decoder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +49,7 @@ TEST(DocumentCommandTest, FailuresExitWithTheirCodeAndLeaveNoFile) {
          3,
          "The text is too big"},
         {"no output", {"--barcode-number", "1"}, 2, "--output"},
+        {"file and folder", {"--output", docx, "--output-dir", dir.path()}, 2, "not both"},
         {"stray argument", {"extra", "--output", docx}, 2, "extra"},
         {"character outside GBK",
          {"--document-number", "第😀号", "--output", docx},
@@ -60,6 +67,68 @@ TEST(DocumentCommandTest, FailuresExitWithTheirCodeAndLeaveNoFile) {
         EXPECT_TRUE(outcome.Errors.contains(c.Message)) << outcome.Errors.toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
+}
+
+TDocumentFields FieldsOfTheSample() {
+    TDocumentFields fields;
+    fields.BarcodeNumber = "A-1";
+    fields.IssuingUnit = Utf8ToGbk("市档案局", "");
+    fields.DocumentTitle = Utf8ToGbk("关于\r\n年度归档", "");
+    fields.SecrecyLevel = fields.Urgency = Utf8ToGbk("无", "");
+    fields.DocumentDate = "20260101";
+    fields.BarcodeDate = "20260102";
+    return fields;
+}
+const QStringList SampleOptions{"--barcode-number", "A-1",
+                                "--issuing-unit",   "市档案局",
+                                "--document-title", "关于\n年度归档",
+                                "--document-date",  "20260101",
+                                "--barcode-date",   "20260102"};
+
+// The window's export writes this same document (see the export's tests).
+TEST(DocumentCommandTest, TheDocumentIsTheDocumentCoresExport) {
+    QTemporaryDir dir;
+    const QString docx = dir.filePath("out.docx");
+    const Outcome outcome = RunDocument(SampleOptions + QStringList{"--output", docx});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Errors.toStdString();
+    const QString direct = dir.filePath("direct.docx");
+    WriteFileWhole(direct.toStdString(), WriteDocx(BuildExportDocument(FieldsOfTheSample())));
+    EXPECT_EQ(trelvanic::test::ReadDocxParts(docx), trelvanic::test::ReadDocxParts(direct));
+}
+
+// Named as the window names its documents, never replacing one, and handed to
+// the opener given.
+TEST(DocumentCommandTest, AFolderGetsANewDocumentThatTheOpenerIsGiven) {
+    QTemporaryDir dir;
+    const QString opened = dir.filePath("opened.txt");
+    const QString opener = dir.filePath("opener.sh");
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n").toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QStringList written;
+    for (int run = 0; run < 2; ++run) {
+        QProcess process;
+        process.start(TRELVANIC_CLI,
+                      QStringList{"document"} + SampleOptions +
+                          QStringList{"--output-dir", dir.filePath("docs"), "--opener", opener});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        written << QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    const QStringList files = QDir(dir.filePath("docs")).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    for (const QString& path : written) {
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith("A-1_")) << path.toStdString();
+        EXPECT_TRUE(files.contains(QFileInfo(path).fileName())) << path.toStdString();
+    }
+    for (int wait = 0; wait < 100 && !QFile::exists(opened); ++wait)
+        QThread::msleep(50);
+    QFile result(opened);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.contains(QString::fromUtf8(result.readAll())));
 }
 
 TEST(DocumentCommandTest, ThePngIsTheBitmapOfTheDocument) {

@@ -1,6 +1,6 @@
 // The export behind "输出到word文档": the record is encoded by the barcode
 // control, the symbol put on the clipboard, and Word (or the built-in
-// document server) writes a new document with the usage note, the symbol and
+// document server) adds a new document with the usage note, the symbol and
 // the information text.
 #pragma once
 
@@ -12,14 +12,9 @@
 
 #include <functional>
 
-class TForm2d;
 class TPDF417Barcode;
 
-// The address that ends the usage note.
-inline constexpr char ProductWebSite[] = "https://trelvanic.example";
-
-// What the export works with, so that the window and the command-line tool
-// run the same export.
+// What the export works with; the main window provides it.
 struct TWordExportHost {
     std::function<TDocumentFields()> ReadDocumentFields;
     TPDF417Barcode& Barcode;
@@ -40,7 +35,3 @@ void UseWindowBarcodeSettings(TPDF417Barcode& barcode);
 // it, a failed automation call with every reference released. Only a
 // complete export minimises.
 void ExportToWord(const TWordExportHost& host);
-
-// The window's export: its fields, its barcode control, the system clipboard
-// and the desktop's automation server.
-void ExportToWord(TForm2d& form);

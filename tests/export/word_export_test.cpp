@@ -2,10 +2,11 @@
 // and as a user would find them in the document (through the built-in server).
 #include "document_server.h"
 #include "docx_reader.h"
+#include "docx_writer.h"
+#include "export_document.h"
+#include "file_output.h"
 #include "recording_automation.h"
 #include "word_export.h"
-
-#include "Unit2d.h"
 
 #include "document_record.h"
 #include "exception.h"
@@ -208,6 +209,24 @@ TEST_F(ExportTest, AFailedCallStopsThereAndReleasesEverything) {
     }
 }
 
+// The command-line tool builds the export's document without automation:
+// the same parts, byte for byte, as the export's calls make the server write.
+TEST_F(ExportTest, TheServersDocumentIsTheDocumentCoresByteForByte) {
+    QTemporaryDir folder;
+    TDocumentServerOptions options;
+    options.OutputFile = folder.filePath("export.docx");
+    options.Picture = [this] { return Clipboard; };
+    TDocumentServer server(options);
+    std::vector<std::string> log;
+    ExportToWord(Host(server, log));
+
+    const QString direct = folder.filePath("direct.docx");
+    WriteFileWhole(direct.toStdString(), WriteDocx(BuildExportDocument(Fields)));
+    const auto exported = trelvanic::test::ReadDocxParts(options.OutputFile);
+    EXPECT_EQ(exported.size(), 5u) << "types, relations, document, its relations, the picture";
+    EXPECT_EQ(exported, trelvanic::test::ReadDocxParts(direct));
+}
+
 TEST_F(ExportTest, TheDocumentServerWritesHeadingFieldsSymbolAndNote) {
     QTemporaryDir folder;
     TDocumentServerOptions options;
@@ -251,39 +270,12 @@ TEST_F(ExportTest, TheDocumentServerWritesHeadingFieldsSymbolAndNote) {
         EXPECT_TRUE(docx.Paragraphs[i].BoldText.isEmpty()) << i;
 
     ASSERT_EQ(docx.Images.size(), 1u);
-    const trelvanic::test::DecodedSymbol decoded = trelvanic::test::DecodePDF417Picture(docx.Images.begin()->second);
+    const trelvanic::test::DecodedSymbol decoded =
+        trelvanic::test::DecodePDF417Picture(docx.Images.begin()->second);
     ASSERT_TRUE(decoded.Ok) << decoded.Error;
     const std::string record = BuildDocumentRecord(Fields);
     EXPECT_EQ(trelvanic::test::Hex(decoded.Bytes),
               trelvanic::test::Hex(std::vector<uint8_t>(record.begin(), record.end())));
-}
-
-// The window's own export goes to the desktop's server: here the built-in one,
-// writing into the documents folder under the barcode number and opening
-// nothing while the opener is switched off.
-TEST(WindowExportTest, WritesIntoTheDocumentsFolderUnderTheBarcodeNumber) {
-    QTemporaryDir documents;
-    qputenv("TRELVANIC_DOCUMENT_DIR", documents.path().toLocal8Bit());
-    qputenv("TRELVANIC_DOCUMENT_OPENER", "");
-    TForm2d form;
-    form.show();
-    form.Edit1->setText("No/7");
-    form.BitBtn1Click();
-    qunsetenv("TRELVANIC_DOCUMENT_DIR");
-    qunsetenv("TRELVANIC_DOCUMENT_OPENER");
-
-    const QStringList files = QDir(documents.path()).entryList(QDir::Files | QDir::Hidden);
-    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
-    EXPECT_TRUE(files[0].startsWith("No_7_") && files[0].endsWith(".docx"))
-        << files[0].toStdString();
-    EXPECT_TRUE(form.isMinimized());
-
-    const trelvanic::test::DocxContent docx =
-        trelvanic::test::ReadDocx(documents.filePath(files[0]));
-    ASSERT_TRUE(docx.Error.isEmpty()) << docx.Error.toStdString();
-    ASSERT_FALSE(docx.Paragraphs.empty());
-    EXPECT_EQ(docx.Paragraphs[0].BoldText, "公文二维条码信息字段表");
-    EXPECT_EQ(docx.Images.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,273 @@
+#include "docx_writer.h"
+
+#include "exception.h"
+#include "unicode_text.h"
+#include "xml_writer.h"
+
+#include <zip.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view kRelNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kDrawingNs =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr std::string_view kGraphicNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr std::string_view kPictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+constexpr std::string_view kImageRelType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+// Pictures keep their pixel size at 96 dots per inch; 914400 EMU per inch.
+constexpr int64_t kEmuPerPixel = 914400 / 96;
+// East Asian text needs a CJK font named for it, or some word processors fall
+// back to a Latin font without the glyphs. SimSun is the usual one, and
+// LibreOffice substitutes an installed CJK font for it.
+constexpr std::string_view kEastAsianFont = "SimSun";
+
+// XML 1.0 allows TAB, LF, CR, U+0020..U+D7FF, U+E000..U+FFFD and the planes
+// above; anything else would make the package unreadable, so it is dropped.
+std::u16string XmlSafe(std::u16string_view text) {
+    std::u16string safe;
+    safe.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            safe += c;
+            safe += text[++i];
+            continue;
+        }
+        const bool legal = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                           (c >= 0xE000 && c <= 0xFFFD);
+        if (legal) safe += c;
+    }
+    return safe;
+}
+
+std::string ImageName(size_t index) {
+    return "image" + std::to_string(index + 1) + ".png";
+}
+std::string ImageRelation(size_t index) {
+    return "rIdImage" + std::to_string(index + 1);
+}
+
+void WriteRunProperties(TXmlWriter& xml, bool bold) {
+    xml.Start("w:rPr");
+    xml.Empty("w:rFonts", {{"w:eastAsia", kEastAsianFont}, {"w:hint", "eastAsia"}});
+    if (bold) {
+        xml.Empty("w:b");
+        xml.Empty("w:bCs");
+    }
+    xml.Empty("w:lang", {{"w:eastAsia", "zh-CN"}});
+    xml.End();
+}
+
+void WriteText(TXmlWriter& xml, std::u16string_view text) {
+    // A tab inside w:t is not a tab to Word; it has an element of its own.
+    size_t start = 0;
+    while (true) {
+        const size_t tab = text.find(u'\t', start);
+        const std::u16string_view piece = text.substr(start, tab - start);
+        if (!piece.empty()) {
+            xml.Start("w:t", {{"xml:space", "preserve"}});
+            xml.Text(Utf16ToUtf8(piece));
+            xml.End();
+        }
+        if (tab == std::u16string_view::npos) break;
+        xml.Empty("w:tab");
+        start = tab + 1;
+    }
+}
+
+void WritePicture(TXmlWriter& xml, size_t index, const TDocumentPicture& picture) {
+    const std::string cx = std::to_string(picture.Width * kEmuPerPixel);
+    const std::string cy = std::to_string(picture.Height * kEmuPerPixel);
+    const std::string id = std::to_string(index + 1);
+    const std::string name = "Barcode " + id;
+    const std::string imageName = ImageName(index);
+    const std::string relation = ImageRelation(index);
+    xml.Start("w:drawing");
+    xml.Start("wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
+    xml.Empty("wp:extent", {{"cx", cx}, {"cy", cy}});
+    xml.Empty("wp:docPr", {{"id", id}, {"name", name}});
+    xml.Start("wp:cNvGraphicFramePr");
+    xml.Empty("a:graphicFrameLocks", {{"noChangeAspect", "1"}});
+    xml.End();
+    xml.Start("a:graphic");
+    xml.Start("a:graphicData", {{"uri", kPictureNs}});
+    xml.Start("pic:pic");
+    xml.Start("pic:nvPicPr");
+    xml.Empty("pic:cNvPr", {{"id", "0"}, {"name", imageName}});
+    xml.Empty("pic:cNvPicPr");
+    xml.End(); // nvPicPr
+    xml.Start("pic:blipFill");
+    xml.Empty("a:blip", {{"r:embed", relation}});
+    xml.Start("a:stretch");
+    xml.Empty("a:fillRect");
+    xml.End(); // stretch
+    xml.End(); // blipFill
+    xml.Start("pic:spPr");
+    xml.Start("a:xfrm");
+    xml.Empty("a:off", {{"x", "0"}, {"y", "0"}});
+    xml.Empty("a:ext", {{"cx", cx}, {"cy", cy}});
+    xml.End(); // xfrm
+    xml.Start("a:prstGeom", {{"prst", "rect"}});
+    xml.Empty("a:avLst");
+    xml.End(); // prstGeom
+    xml.End(); // spPr
+    xml.End(); // pic
+    xml.End(); // graphicData
+    xml.End(); // graphic
+    xml.End(); // inline
+    xml.End(); // drawing
+}
+
+std::string DocumentXml(const TDocumentModel& document) {
+    TXmlWriter xml;
+    xml.Start("w:document", {{"xmlns:w", kWordNs},
+                             {"xmlns:r", kRelNs},
+                             {"xmlns:wp", kDrawingNs},
+                             {"xmlns:a", kGraphicNs},
+                             {"xmlns:pic", kPictureNs}});
+    xml.Start("w:body");
+    for (const TDocumentModel::TParagraph& paragraph : document.Paragraphs()) {
+        xml.Start("w:p");
+        for (const TDocumentModel::TRun& run : paragraph) {
+            xml.Start("w:r");
+            WriteRunProperties(xml, run.Bold);
+            if (run.Picture >= 0) {
+                const auto index = static_cast<size_t>(run.Picture);
+                WritePicture(xml, index, document.Pictures()[index]);
+            } else {
+                WriteText(xml, XmlSafe(run.Text));
+            }
+            xml.End();
+        }
+        xml.End();
+    }
+    // A4 with the margins a Chinese Word template uses.
+    xml.Start("w:sectPr");
+    xml.Empty("w:pgSz", {{"w:w", "11906"}, {"w:h", "16838"}});
+    xml.Empty("w:pgMar", {{"w:top", "1440"},
+                          {"w:right", "1800"},
+                          {"w:bottom", "1440"},
+                          {"w:left", "1800"},
+                          {"w:header", "851"},
+                          {"w:footer", "992"},
+                          {"w:gutter", "0"}});
+    return xml.Finish();
+}
+
+std::string ContentTypesXml() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" "
+           "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+           "</Types>";
+}
+
+std::string PackageRelationsXml() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+           "2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+           "</Relationships>";
+}
+
+std::string DocumentRelationsXml(size_t pictures) {
+    TXmlWriter xml;
+    xml.Start("Relationships",
+              {{"xmlns", "http://schemas.openxmlformats.org/package/2006/relationships"}});
+    for (size_t i = 0; i < pictures; ++i) {
+        const std::string target = "media/" + ImageName(i);
+        xml.Empty("Relationship",
+                  {{"Id", ImageRelation(i)}, {"Type", kImageRelType}, {"Target", target}});
+    }
+    return xml.Finish();
+}
+
+// The zip archive, built in memory so that a file on disk is only ever
+// written whole.
+class TZipPackage {
+public:
+    TZipPackage() {
+        zip_error_t error;
+        zip_error_init(&error);
+        Source = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (Source) Archive = zip_open_from_source(Source, ZIP_TRUNCATE, &error);
+        if (!Archive) {
+            const std::string reason = zip_error_strerror(&error);
+            zip_error_fini(&error);
+            if (Source) zip_source_free(Source);
+            throw Exception("Cannot build the document package: " + reason);
+        }
+        zip_error_fini(&error);
+        zip_source_keep(Source); // it must outlive the archive to be read back
+    }
+    ~TZipPackage() {
+        if (Archive) zip_discard(Archive);
+        zip_source_free(Source);
+    }
+    TZipPackage(const TZipPackage&) = delete;
+    TZipPackage& operator=(const TZipPackage&) = delete;
+
+    void Add(const std::string& name, std::string content) {
+        // libzip reads the data only when the archive is closed.
+        Contents.push_back(std::make_unique<std::string>(std::move(content)));
+        const std::string& data = *Contents.back();
+        zip_source_t* source = zip_source_buffer(Archive, data.data(), data.size(), 0);
+        if (!source || zip_file_add(Archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            if (source) zip_source_free(source);
+            Fail("cannot add " + name);
+        }
+    }
+
+    std::string Finish() {
+        if (zip_close(Archive) < 0) Fail("cannot finish the archive");
+        Archive = nullptr;
+        if (zip_source_open(Source) < 0) Fail("cannot read the archive back");
+        std::string bytes;
+        char chunk[65536];
+        zip_int64_t count;
+        while ((count = zip_source_read(Source, chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, static_cast<size_t>(count));
+        zip_source_close(Source);
+        if (count < 0) Fail("cannot read the archive back");
+        return bytes;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) {
+        const char* reason =
+            Archive ? zip_strerror(Archive) : zip_error_strerror(zip_source_error(Source));
+        throw Exception("Cannot build the document package: " + what + ": " + reason);
+    }
+
+    zip_source_t* Source = nullptr;
+    zip_t* Archive = nullptr;
+    // Stable addresses: libzip keeps pointers to them until the archive closes.
+    std::vector<std::unique_ptr<std::string>> Contents;
+};
+
+} // namespace
+
+std::string WriteDocx(const TDocumentModel& document) {
+    TZipPackage package;
+    package.Add("[Content_Types].xml", ContentTypesXml());
+    package.Add("_rels/.rels", PackageRelationsXml());
+    package.Add("word/document.xml", DocumentXml(document));
+    const size_t pictures = document.Pictures().size();
+    package.Add("word/_rels/document.xml.rels", DocumentRelationsXml(pictures));
+    for (size_t i = 0; i < pictures; ++i)
+        package.Add("word/media/" + ImageName(i), document.Pictures()[i].Png);
+    return package.Finish();
+}

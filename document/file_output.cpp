@@ -1,0 +1,222 @@
+#include "file_output.h"
+
+#include "exception.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fstream>
+#include <windows.h>
+#else
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names tried before giving up on a free one.
+constexpr int MaxNameAttempts = 1000;
+
+[[noreturn]] void CannotWrite(std::string_view what, const fs::path& path,
+                              const std::string& reason) {
+    std::string message = "Cannot write ";
+    if (!what.empty()) message.append(what).append(" ");
+    message += "\"" + path.string() + "\": " + reason;
+    if (message.back() != '.') message += '.';
+    throw Exception(message);
+}
+
+// A name nobody else picks by chance; creation with O_EXCL makes it safe.
+fs::path TemporaryName(const fs::path& folder, int attempt) {
+    static unsigned counter = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto mix = static_cast<unsigned long long>(now) * 2654435761u + ++counter + attempt;
+    return folder / (".trelvanic-" + std::to_string(mix % 100000000) + ".part");
+}
+
+fs::path Utf8Path(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+fs::path FolderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+#ifdef _WIN32
+
+// A complete temporary file beside the target; removed again unless kept.
+class TTemporaryFile {
+public:
+    TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what) {
+        for (int attempt = 0; attempt < MaxNameAttempts && Path.empty(); ++attempt) {
+            const fs::path name = TemporaryName(FolderOf(target), attempt);
+            if (!fs::exists(name)) Path = name;
+        }
+        std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(Path, ignored);
+            CannotWrite(what, target, "the file cannot be written");
+        }
+    }
+    ~TTemporaryFile() {
+        std::error_code ignored;
+        if (!Kept) fs::remove(Path, ignored);
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+    // Renames it to target; false when target exists and replace is off.
+    bool MoveTo(const fs::path& target, bool replace, std::string_view what) {
+        const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
+        if (MoveFileExW(Path.c_str(), target.c_str(), flags)) {
+            Kept = true;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return false;
+        CannotWrite(what, target, std::system_category().message(static_cast<int>(error)));
+    }
+
+private:
+    fs::path Path;
+    bool Kept = false;
+};
+
+#else
+
+std::string Reason(int error) {
+    return std::generic_category().message(error);
+}
+
+void WriteAll(int fd, std::string_view bytes, std::string_view what, const fs::path& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) CannotWrite(what, path, Reason(written < 0 ? errno : ENOSPC));
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+class TTemporaryFile {
+public:
+    // keepMode: the permissions of the file this one replaces; a new file
+    // takes 0666 less the umask.
+    TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what,
+                   std::optional<mode_t> keepMode = std::nullopt) {
+        int fd = -1;
+        for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
+            Path = TemporaryName(FolderOf(target), attempt);
+            fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) CannotWrite(what, target, Reason(errno));
+        }
+        if (fd < 0) CannotWrite(what, target, "no free temporary name");
+        // The destructor does not run for a constructor that throws.
+        try {
+            if (keepMode && ::fchmod(fd, *keepMode) != 0) CannotWrite(what, target, Reason(errno));
+            WriteAll(fd, bytes, what, target);
+        } catch (...) {
+            ::close(fd);
+            ::unlink(Path.c_str());
+            throw;
+        }
+        // A failing close can be the first report of a failed write (NFS).
+        if (::close(fd) != 0) {
+            const int error = errno;
+            ::unlink(Path.c_str());
+            CannotWrite(what, target, Reason(error));
+        }
+    }
+    ~TTemporaryFile() {
+        if (!Kept) ::unlink(Path.c_str());
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+    // Renames it to target; false when target exists and replace is off.
+    bool MoveTo(const fs::path& target, bool replace, std::string_view what) {
+        int result;
+        if (replace) {
+            result = std::rename(Path.c_str(), target.c_str());
+        } else {
+            result =
+                ::renameat2(AT_FDCWD, Path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+            // A file system without an atomic no-replace rename: a hard link
+            // fails just as well when the name is taken.
+            if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                result = ::link(Path.c_str(), target.c_str());
+                if (result == 0) ::unlink(Path.c_str());
+            }
+        }
+        if (result == 0) {
+            Kept = true;
+            return true;
+        }
+        if (!replace && errno == EEXIST) return false;
+        CannotWrite(what, target, Reason(errno));
+    }
+
+private:
+    fs::path Path;
+    bool Kept = false;
+};
+
+#endif
+
+} // namespace
+
+void WriteFileWhole(const fs::path& path, std::string_view bytes, std::string_view what) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) CannotWrite(what, path, "it is a folder");
+#ifdef _WIN32
+    TTemporaryFile temporary(path, bytes, what);
+#else
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) CannotWrite(what, path, Reason(errno));
+        try {
+            WriteAll(fd, bytes, what, path);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::close(fd) != 0) CannotWrite(what, path, Reason(errno));
+        return;
+    }
+    struct stat existing {};
+    std::optional<mode_t> keepMode;
+    if (::stat(path.c_str(), &existing) == 0) keepMode = existing.st_mode & 07777;
+    TTemporaryFile temporary(path, bytes, what, keepMode);
+#endif
+    temporary.MoveTo(path, true, what);
+}
+
+fs::path WriteNewFile(const fs::path& folder, std::string_view stem, std::string_view extension,
+                      std::string_view bytes, std::string_view what) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder))
+        CannotWrite(what, folder, error ? error.message() : "the folder cannot be created");
+    const fs::path firstName = folder / Utf8Path(std::string(stem) + std::string(extension));
+    TTemporaryFile temporary(firstName, bytes, what);
+    for (int attempt = 1; attempt < MaxNameAttempts; ++attempt) {
+        std::string name(stem);
+        if (attempt > 1) name += " (" + std::to_string(attempt) + ")";
+        name += extension;
+        const fs::path target = folder / Utf8Path(name);
+        if (temporary.MoveTo(target, false, what)) return target;
+    }
+    CannotWrite(what, firstName, "too many files with this name");
+}

@@ -1,0 +1,23 @@
+// Files that appear whole or not at all: written to a temporary file beside
+// the target and renamed into place once complete, so that a failure (a full
+// disk, a killed process) never leaves a partial file under the real name.
+// New files get the permissions the user's umask gives any new file.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+// Writes or replaces the file at path, keeping the permissions of a file it
+// replaces. Devices and pipes named as the target (/dev/null, a FIFO) cannot
+// be replaced and are written in place. Throws Exception
+// `Cannot write <what> "path": reason.`, `what` naming the kind of file
+// ("the document") or empty.
+void WriteFileWhole(const std::filesystem::path& path, std::string_view bytes,
+                    std::string_view what = {});
+
+// Writes a new file in the folder (made if missing) under stem + extension,
+// or stem + " (2)" + extension and so on when the name is taken, never
+// replacing a file. Returns the path. Throws Exception as WriteFileWhole.
+std::filesystem::path WriteNewFile(const std::filesystem::path& folder, std::string_view stem,
+                                   std::string_view extension, std::string_view bytes,
+                                   std::string_view what = {});

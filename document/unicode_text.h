@@ -1,0 +1,13 @@
+// UTF-8 and UTF-16, the two forms in which text reaches the document: UTF-8
+// from the record's converter and the command line, UTF-16 from automation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// An unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// The text must be valid UTF-8 (it comes from our own converter or literals);
+// a malformed byte becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Checks that includes point one way between the layers and that no two
+units (a header with its source) include each other, directly or round about.
+
+    check_layers.py SOURCE_DIR
+"""
+import pathlib
+import re
+import sys
+
+# Each layer and the layers it may use, lowest first.
+LAYERS = {
+    "engine": [],
+    "document": ["engine"],
+    "cli": ["document", "engine"],
+    "control": ["document", "engine"],
+    "app/automation": ["document", "engine"],
+    "app/export": ["automation", "control", "document", "engine"],
+    "app/window": ["export", "automation", "control", "document", "engine"],
+    "app": ["window", "export", "automation", "control", "document", "engine"],
+}
+SHORT = {"app/automation": "automation", "app/export": "export", "app/window": "window"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def layer_of(root, path):
+    relative = path.relative_to(root).as_posix()
+    best = None
+    for layer in LAYERS:
+        if relative.startswith(layer + "/") and (best is None or len(layer) > len(best)):
+            best = layer
+    return best
+
+
+def main():
+    root = pathlib.Path(sys.argv[1]).resolve()
+    files = [p for layer in LAYERS for p in (root / layer).rglob("*")
+             if p.suffix in (".h", ".cpp") and layer_of(root, p) == layer]
+    headers = {}
+    for path in files:
+        if path.suffix == ".h":
+            headers.setdefault(path.name, []).append(path)
+
+    errors = []
+    units = {}  # unit (path without suffix) -> units it includes
+    for path in files:
+        layer = layer_of(root, path)
+        allowed = {SHORT.get(layer, layer)} | set(LAYERS[layer])
+        unit = path.with_suffix("")
+        units.setdefault(unit, set())
+        for name in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            found = headers.get(pathlib.PurePath(name).name, [])
+            if not found:
+                continue  # generated (ui_*.h, *.moc) or a library's own
+            if len(found) > 1:
+                errors.append(f"{path.relative_to(root)}: \"{name}\" names {len(found)} headers")
+            target = found[0]
+            target_layer = layer_of(root, target)
+            if SHORT.get(target_layer, target_layer) not in allowed:
+                errors.append(f"{path.relative_to(root)} ({layer}) includes \"{name}\" "
+                              f"of {target_layer}, a layer it must not use")
+            if target.with_suffix("") != unit:
+                units[unit].add(target.with_suffix(""))
+
+    # A cycle between units shows as a unit reachable from itself.
+    state = {}
+
+    def visit(unit, trail):
+        state[unit] = "open"
+        for nxt in sorted(units.get(unit, ())):
+            if state.get(nxt) == "open":
+                cycle = trail[trail.index(nxt):] + [nxt]
+                errors.append("include cycle: " + " -> ".join(
+                    str(u.relative_to(root)) for u in cycle))
+            elif nxt not in state:
+                visit(nxt, trail + [nxt])
+        state[unit] = "done"
+
+    for unit in sorted(units):
+        if unit not in state:
+            visit(unit, [unit])
+
+    for error in errors:
+        print(error)
+    print(f"{len(files)} files in {len(LAYERS)} layers checked, {len(errors)} problems")
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
