@@ -1,7 +1,8 @@
 /* PDF417 encoder (ISO/IEC 15438): the calling interface.
  *
- * A caller fills one TPDF417Param, calls PDF417Encode once, reads the result
- * from the same record and releases the rendered rows with PDF417FreeParam.
+ * A caller fills one TPDF417Param, calls PDF417Encode, reads the result from
+ * the same record and releases the rendered rows with PDF417FreeParam. Before
+ * that release the record may be changed and encoded again, as often as needed.
  * The record is plain data, usable from C as well as C++. The engine never
  * throws and keeps no mutable global state; it reports through ErrorCode. */
 #ifndef TRELVANIC_PDF417_H
@@ -15,9 +16,9 @@ extern "C" {
 
 /* Limits of a symbol and of its input. */
 enum {
-    PDF417MaxDataLength = 5420,    /* input bytes */
-    PDF417MaxDataCodewords = 926,  /* data codewords, the length descriptor included */
-    PDF417MaxCodewords = 928,      /* codewords in a symbol */
+    PDF417MaxDataLength = 5420,   /* input bytes */
+    PDF417MaxDataCodewords = 926, /* data codewords, the length descriptor included */
+    PDF417MaxCodewords = 928,     /* codewords in a symbol */
     PDF417MinColumns = 1,
     PDF417MaxColumns = 30,
     PDF417MinRows = 3,
@@ -70,7 +71,10 @@ void PDF417InitParam(TPDF417Param* param);
 /* Frees RowBits if set and nulls it; nothing else changes. */
 void PDF417FreeParam(TPDF417Param* param);
 
-/* Runs a whole encoding; the outcome is in ErrorCode. */
+/* Runs a whole encoding; the outcome is in ErrorCode. A record may be encoded
+ * again: the rows of the earlier encoding are released first, so RowBits must
+ * hold null (as PDF417InitParam leaves it) or rows of this engine, never a
+ * buffer of the caller's. A refusal leaves RowBits null and RowBitsSize 0. */
 void PDF417Encode(TPDF417Param* param);
 
 /* The largest level L in 1..8 with 2^(L+1) <= free codewords, else 0. */

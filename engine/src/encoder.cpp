@@ -101,6 +101,11 @@ template <typename T> void Clamp(T& value, T low, T high) {
 } // namespace
 
 void PDF417Encode(TPDF417Param* param) {
+    // The rows of an earlier encoding of this record go first, whatever the
+    // outcome: a success would leak them, and a refusal must not leave the
+    // previous symbol to be taken for this input's.
+    PDF417FreeParam(param);
+    param->RowBitsSize = 0;
     param->ErrorCode = ecSuccess;
     TPDF417Work work{};
     work.Param = param;

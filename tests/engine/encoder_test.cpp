@@ -252,28 +252,52 @@ TEST(Encoder, MeasuredLengthStopsAtTheFirstZeroByte) {
 }
 
 // Empty input yields the length descriptor and padding alone, never a count
-// left over from an earlier encoding of the same record.
+// left over from an earlier encoding of the same record. The descriptor counts
+// itself and the padding, so it is the data capacity: the rectangle less the
+// error-correction codewords. The automatic shape has no room to pad (1 + 8 in
+// 1 x 9); the fixed shapes leave room, and all of it up to the error correction
+// must be pad codewords.
 TEST(Encoder, EmptyInputEncodesTheDescriptorAndPaddingAlone) {
+    struct Case {
+        const char* Name;
+        uint32_t Flags;
+        int32_t Columns, Rows;
+        // expected
+        int32_t ExpectedColumns, ExpectedRows, ExpectedLevel, Pad;
+    };
+    const Case cases[] = {
+        {"automatic", 0, 0, 0, 1, 9, 2, 0},
+        {"30 columns, rows raised to 3", efFixedColumns, 30, 0, 30, 3, 5, 90 - 64 - 1},
+        {"rectangle 5 x 10", efFixedRectangle, 5, 10, 5, 10, 4, 50 - 32 - 1},
+        {"rectangle 30 x 90, the largest", efFixedRectangle, 30, 90, 29, 32, 8, 928 - 512 - 1},
+    };
     const uint8_t bytes[] = {'X', 'Y', 0};
-    for (const int32_t length : {0, -1}) {
-        SCOPED_TRACE(::testing::Message() << "DataLength " << length);
-        TPDF417Param p{};
-        PDF417InitParam(&p);
-        p.Data = length == 0 ? bytes : bytes + 2;
-        p.DataLength = length;
-        p.CodewordCount = 500; // stale
-        PDF417Encode(&p);
-        ExpectConsistentSymbol(p);
-        EXPECT_EQ(p.DataLength, 0);
-        // One data codeword, the descriptor counting itself: a count of 0
-        // would pass the checks above with a descriptor no reader accepts.
-        EXPECT_EQ(p.Codewords[0], 1);
-        EXPECT_EQ(p.Columns, 1);
-        EXPECT_EQ(p.Rows, 9);
-        EXPECT_EQ(p.ErrorLevel, 2);
-        for (int32_t i = 1; i < p.Codewords[0]; ++i)
-            EXPECT_EQ(p.Codewords[i], PDF417PadCodeword);
-        PDF417FreeParam(&p);
+    for (const Case& c : cases) {
+        for (const int32_t length : {0, -1}) {
+            SCOPED_TRACE(::testing::Message() << c.Name << ", DataLength " << length);
+            TPDF417Param p{};
+            PDF417InitParam(&p);
+            p.Data = length == 0 ? bytes : bytes + 2;
+            p.DataLength = length;
+            p.Flags = c.Flags;
+            p.Columns = c.Columns;
+            p.Rows = c.Rows;
+            p.CodewordCount = 500; // stale
+            PDF417Encode(&p);
+            ExpectConsistentSymbol(p);
+            EXPECT_EQ(p.DataLength, 0);
+            EXPECT_EQ(p.Columns, c.ExpectedColumns);
+            EXPECT_EQ(p.Rows, c.ExpectedRows);
+            EXPECT_EQ(p.ErrorLevel, c.ExpectedLevel);
+            // A descriptor of 0, or one that leaves the padding out, is one no
+            // reader accepts.
+            const int32_t dataCapacity = p.Rows * p.Columns - (2 << p.ErrorLevel);
+            EXPECT_EQ(p.Codewords[0], 1 + c.Pad);
+            EXPECT_EQ(p.Codewords[0], dataCapacity);
+            EXPECT_EQ(std::vector<int32_t>(p.Codewords + 1, p.Codewords + dataCapacity),
+                      std::vector<int32_t>(static_cast<size_t>(c.Pad), PDF417PadCodeword));
+            PDF417FreeParam(&p);
+        }
     }
 }
 
@@ -288,6 +312,61 @@ TEST(Encoder, FreeParamReleasesOnceAndKeepsTheResult) {
     EXPECT_EQ(p.RowBitsSize, encoded.RowBitsSize);
     EXPECT_EQ(p.Rows, encoded.Rows);
     EXPECT_EQ(p.CodewordCount, encoded.CodewordCount);
+}
+
+// A record encoded again: each encoding releases the rows of the one before
+// (the leak checker reports any left behind) and draws exactly what a fresh
+// record would; a refusal leaves no rows, neither the earlier symbol to be
+// taken for the new input nor a pointer for the final release to free twice.
+// Every refusal path is taken.
+TEST(Encoder, EncodingARecordAgainReleasesTheEarlierRows) {
+    const std::string small = "FIRST 0123456789012345";
+    const std::string large(400, 'z');
+    const std::string tooManyCodewords(1851, 'Q');
+    const std::string tooManyBytes(5421, 'A');
+    struct Refusal {
+        const char* Name;
+        const std::string* Text; // null: bad raw codewords
+        int32_t ErrorCode;
+    };
+    const Refusal refusals[] = {{"compaction runs out of room", &tooManyCodewords, ecTextTooLong},
+                                {"more than 5420 bytes", &tooManyBytes, ecTextTooLong},
+                                {"bad raw codewords", nullptr, ecBadRawCodewords}};
+
+    TPDF417Param fresh{};
+    PDF417InitParam(&fresh);
+    fresh.Data = reinterpret_cast<const uint8_t*>(large.c_str());
+    PDF417Encode(&fresh);
+    ASSERT_EQ(fresh.ErrorCode, ecSuccess);
+    const std::vector<uint8_t> largeRows(fresh.RowBits, fresh.RowBits + fresh.RowBitsSize);
+    PDF417FreeParam(&fresh);
+
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.Name);
+        TPDF417Param p{};
+        PDF417InitParam(&p);
+        for (const std::string* text : {&small, &large}) {
+            p.Data = reinterpret_cast<const uint8_t*>(text->c_str());
+            p.DataLength = -1;
+            PDF417Encode(&p);
+            ExpectConsistentSymbol(p);
+        }
+        EXPECT_EQ(std::vector<uint8_t>(p.RowBits, p.RowBits + p.RowBitsSize), largeRows);
+
+        if (r.Text) {
+            p.Data = reinterpret_cast<const uint8_t*>(r.Text->c_str());
+            p.DataLength = -1;
+        } else {
+            p.Flags = efRawCodewords;
+            p.CodewordCount = 0;
+        }
+        PDF417Encode(&p);
+        EXPECT_EQ(p.ErrorCode, r.ErrorCode);
+        EXPECT_EQ(p.RowBits, nullptr);
+        EXPECT_EQ(p.RowBitsSize, 0);
+        PDF417FreeParam(&p);
+        EXPECT_EQ(p.RowBits, nullptr);
+    }
 }
 
 } // namespace

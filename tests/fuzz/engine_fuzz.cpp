@@ -13,8 +13,8 @@
 // zero byte"); 2 raw count consistent (CodewordCount = Codewords[0] = payload
 // codewords + 1), else CodewordCount is the count and Codewords[0] the payload
 // codewords + 1, or with bit 16 the count as well; 4 raw values taken modulo
-// 929; 8 RowBits holds a foreign buffer before the call, which must survive a
-// failure untouched.
+// 929; 8 the record was encoded once before (a fixed text), so RowBits holds
+// that encoding's rows, which the call must release whatever its outcome.
 #include "fuzz_check.h"
 #include "fuzz_reader.h"
 #include "pdf417.h"
@@ -33,7 +33,7 @@ enum : uint8_t {
     MeasuredLength = 1,
     ConsistentRawCount = 2,
     ValidRawValues = 4,
-    ForeignRowBits = 8,
+    EarlierRows = 8,
     DescriptorIsCount = 16,
 };
 
@@ -64,9 +64,11 @@ void RequireRowFrame(const TPDF417Param& p) {
     }
 }
 
+// The rows' address is not compared with the earlier encoding's: malloc may
+// hand back the block just released.
 void RequireSymbol(const TPDF417Param& p, const TPDF417Param& before, int32_t rawCount,
                    const std::vector<uint8_t>& input) {
-    FUZZ_REQUIRE(p.RowBits != nullptr && p.RowBits != before.RowBits);
+    FUZZ_REQUIRE(p.RowBits != nullptr);
     FUZZ_REQUIRE(p.Columns >= PDF417MinColumns && p.Columns <= PDF417MaxColumns);
     FUZZ_REQUIRE(p.Rows >= PDF417MinRows && p.Rows <= PDF417MaxRows);
     FUZZ_REQUIRE(p.CodewordCount == p.Rows * p.Columns);
@@ -100,10 +102,13 @@ void RequireSymbol(const TPDF417Param& p, const TPDF417Param& before, int32_t ra
     FUZZ_REQUIRE(decoded.Bytes == input);
 }
 
-// A failure reports the documented code and changes nothing but ErrorCode,
-// the measured DataLength and, when compaction ran out of room, Codewords.
+// A failure reports the documented code, leaves no rows (an earlier
+// encoding's are released) and changes nothing else but ErrorCode, the
+// measured DataLength and, when compaction ran out of room, Codewords.
 void RequireRefusal(const TPDF417Param& p, const TPDF417Param& before, const std::vector<uint8_t>& input) {
     TPDF417Param expected = before;
+    expected.RowBits = nullptr;
+    expected.RowBitsSize = 0;
     expected.ErrorCode = p.ErrorCode;
     if (p.Flags & efRawCodewords) {
         FUZZ_REQUIRE(p.ErrorCode == ecBadRawCodewords);
@@ -128,25 +133,41 @@ void RequireMaxErrorLevel(int32_t free) {
     else FUZZ_REQUIRE((2 << level) <= free && (level == PDF417MaxErrorLevelValue || (4 << level) > free));
 }
 
+// Leaves the record as a caller's after a first symbol: rows to release, and
+// in the fields the fuzzed input does not set (RowWidth, RowBitsSize, and Data,
+// DataLength or CodewordCount, by mode) what that encoding left there.
+void EncodeEarlier(TPDF417Param& param) {
+    static constexpr char earlier[] = "An earlier symbol of this record, 12345678901234567890";
+    param.Data = reinterpret_cast<const uint8_t*>(earlier);
+    param.DataLength = static_cast<int32_t>(sizeof earlier - 1);
+    PDF417Encode(&param);
+    FUZZ_REQUIRE(param.ErrorCode == ecSuccess && param.RowBits != nullptr && param.RowBitsSize > 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader in(data, size);
-    static uint8_t foreignRowBits[16];
 
     TPDF417Param param;
     std::memset(&param, 0, sizeof param); // padding too, for the byte compare
     PDF417InitParam(&param);
-    param.Flags = in.Read<uint32_t>();
-    param.Rows = in.Read<int32_t>();
-    param.Columns = in.Read<int32_t>();
-    param.ErrorLevel = in.Read<int32_t>();
-    param.AspectRatio = in.Read<double>();
-    param.RowHeightRatio = in.Read<double>();
+    const auto flags = in.Read<uint32_t>();
+    const auto rows = in.Read<int32_t>();
+    const auto columns = in.Read<int32_t>();
+    const auto errorLevel = in.Read<int32_t>();
+    const auto aspectRatio = in.Read<double>();
+    const auto rowHeightRatio = in.Read<double>();
     const auto shaping = in.Read<uint8_t>();
     const auto count = in.Read<int32_t>();
+    if (shaping & EarlierRows) EncodeEarlier(param);
+    param.Flags = flags;
+    param.Rows = rows;
+    param.Columns = columns;
+    param.ErrorLevel = errorLevel;
+    param.AspectRatio = aspectRatio;
+    param.RowHeightRatio = rowHeightRatio;
     for (int32_t& codeword : param.Codewords) codeword = Untouched;
-    if (shaping & ForeignRowBits) param.RowBits = foreignRowBits;
     RequireMaxErrorLevel(count);
 
     std::vector<uint8_t> bytes; // the payload, zero-terminated for a measured length
@@ -185,7 +206,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(param.RowBits == nullptr);
         PDF417FreeParam(&param); // a second release does nothing
     } else {
-        FUZZ_REQUIRE(param.RowBits == before.RowBits);
         RequireRefusal(param, before, input);
     }
     return 0;

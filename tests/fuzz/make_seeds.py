@@ -19,7 +19,8 @@ def write(target, name, data):
 
 # engine_fuzz: flags, rows, columns, level, aspect, row height, shaping, count, payload.
 FIXED_RECTANGLE, FIXED_COLUMNS, FIXED_ROWS, AUTO_LEVEL, USE_LEVEL, RAW, INVERT = 1, 2, 4, 8, 16, 64, 128
-MEASURED, CONSISTENT, VALID_VALUES, FOREIGN_ROWBITS, DESCRIPTOR_IS_COUNT = 1, 2, 4, 8, 16
+# EARLIER_ROWS: the record is encoded once before, so the call finds rows to release.
+MEASURED, CONSISTENT, VALID_VALUES, EARLIER_ROWS, DESCRIPTOR_IS_COUNT = 1, 2, 4, 8, 16
 
 
 def engine(flags, payload=b"", rows=0, columns=0, level=0, aspect=0.5, height=3.0, shaping=0, count=0):
@@ -55,7 +56,9 @@ engine_seeds = {
     "raw_count_mismatch": engine(RAW, codewords([7, 8]), count=2),
     "raw_count_zero": engine(RAW, b"", count=0, shaping=DESCRIPTOR_IS_COUNT),
     "raw_modulo": engine(RAW | USE_LEVEL, codewords([-5, 100000, 2**31 - 1]), level=4,
-                         shaping=CONSISTENT | VALID_VALUES | FOREIGN_ROWBITS),
+                         shaping=CONSISTENT | VALID_VALUES | EARLIER_ROWS),
+    "earlier_rows_text": engine(INVERT, b"the second symbol of this record", shaping=EARLIER_ROWS),
+    "earlier_rows_refused": engine(RAW, codewords([5, 929, -1]), shaping=CONSISTENT | EARLIER_ROWS),
 }
 for name, data in engine_seeds.items():
     write("engine_fuzz", name, data)
