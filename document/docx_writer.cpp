@@ -3,12 +3,10 @@
 #include "exception.h"
 #include "unicode_text.h"
 #include "xml_writer.h"
+#include "zip_writer.h"
 
-#include <zip.h>
-
-#include <memory>
+#include <ctime>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -195,73 +193,10 @@ std::string DocumentRelationsXml(size_t pictures) {
     return xml.Finish();
 }
 
-// The zip archive, built in memory so that a file on disk is only ever
-// written whole.
-class TZipPackage {
-public:
-    TZipPackage() {
-        zip_error_t error;
-        zip_error_init(&error);
-        Source = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (Source) Archive = zip_open_from_source(Source, ZIP_TRUNCATE, &error);
-        if (!Archive) {
-            const std::string reason = zip_error_strerror(&error);
-            zip_error_fini(&error);
-            if (Source) zip_source_free(Source);
-            throw Exception("Cannot build the document package: " + reason);
-        }
-        zip_error_fini(&error);
-        zip_source_keep(Source); // it must outlive the archive to be read back
-    }
-    ~TZipPackage() {
-        if (Archive) zip_discard(Archive);
-        zip_source_free(Source);
-    }
-    TZipPackage(const TZipPackage&) = delete;
-    TZipPackage& operator=(const TZipPackage&) = delete;
-
-    void Add(const std::string& name, std::string content) {
-        // libzip reads the data only when the archive is closed.
-        Contents.push_back(std::make_unique<std::string>(std::move(content)));
-        const std::string& data = *Contents.back();
-        zip_source_t* source = zip_source_buffer(Archive, data.data(), data.size(), 0);
-        if (!source || zip_file_add(Archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source) zip_source_free(source);
-            Fail("cannot add " + name);
-        }
-    }
-
-    std::string Finish() {
-        if (zip_close(Archive) < 0) Fail("cannot finish the archive");
-        Archive = nullptr;
-        if (zip_source_open(Source) < 0) Fail("cannot read the archive back");
-        std::string bytes;
-        char chunk[65536];
-        zip_int64_t count;
-        while ((count = zip_source_read(Source, chunk, sizeof chunk)) > 0)
-            bytes.append(chunk, static_cast<size_t>(count));
-        zip_source_close(Source);
-        if (count < 0) Fail("cannot read the archive back");
-        return bytes;
-    }
-
-private:
-    [[noreturn]] void Fail(const std::string& what) {
-        const char* reason =
-            Archive ? zip_strerror(Archive) : zip_error_strerror(zip_source_error(Source));
-        throw Exception("Cannot build the document package: " + what + ": " + reason);
-    }
-
-    zip_source_t* Source = nullptr;
-    zip_t* Archive = nullptr;
-    // Stable addresses: libzip keeps pointers to them until the archive closes.
-    std::vector<std::unique_ptr<std::string>> Contents;
-};
-
 } // namespace
 
 std::string WriteDocx(const TDocumentModel& document) {
-    TZipPackage package;
+    TZipWriter package(std::time(nullptr));
     package.Add("[Content_Types].xml", ContentTypesXml());
     package.Add("_rels/.rels", PackageRelationsXml());
     package.Add("word/document.xml", DocumentXml(document));

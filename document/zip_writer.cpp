@@ -1,0 +1,112 @@
+#include "zip_writer.h"
+
+#include "exception.h"
+
+#include <zlib.h>
+
+#include <limits>
+
+namespace {
+
+constexpr uint16_t kVersion = 20;        // 2.0: deflate
+constexpr uint16_t kUtf8Names = 1 << 11; // general purpose flag bit 11
+constexpr uint16_t kDeflated = 8;
+
+void Put16(std::string& out, uint32_t value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// Raw deflate (no zlib header), as zip stores it.
+std::string Deflate(std::string_view content) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Exception("Cannot build the document package: the compressor cannot start");
+    std::string out(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw Exception("Cannot build the document package: compression failed");
+    return out;
+}
+
+} // namespace
+
+TZipWriter::TZipWriter(std::time_t time) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &time);
+#else
+    localtime_r(&time, &local);
+#endif
+    const int year = local.tm_year + 1900 < 1980 ? 0 : local.tm_year + 1900 - 1980;
+    DosTime =
+        static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    DosDate = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+}
+
+void TZipWriter::Add(std::string_view name, std::string_view content) {
+    // The classic format's limits; a document package stays far below them.
+    constexpr size_t limit = std::numeric_limits<uint32_t>::max();
+    if (content.size() >= limit || Archive.size() >= limit || Entries == 0xFFFF)
+        throw Exception("Cannot build the document package: it is too large");
+    const std::string compressed = Deflate(content);
+    const auto crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0),
+                                                 reinterpret_cast<const Bytef*>(content.data()),
+                                                 static_cast<uInt>(content.size())));
+    const auto offset = static_cast<uint32_t>(Archive.size());
+
+    const auto common = [&](std::string& out) {
+        Put16(out, kVersion);
+        Put16(out, kUtf8Names);
+        Put16(out, kDeflated);
+        Put16(out, DosTime);
+        Put16(out, DosDate);
+        Put32(out, crc);
+        Put32(out, static_cast<uint32_t>(compressed.size()));
+        Put32(out, static_cast<uint32_t>(content.size()));
+        Put16(out, static_cast<uint32_t>(name.size()));
+        Put16(out, 0); // no extra field
+    };
+    Put32(Archive, 0x04034B50); // local file header
+    common(Archive);
+    Archive += name;
+    Archive += compressed;
+
+    Put32(Directory, 0x02014B50); // central directory header
+    Put16(Directory, kVersion);   // made by
+    common(Directory);
+    Put16(Directory, 0); // no comment
+    Put16(Directory, 0); // disk 0
+    Put16(Directory, 0); // internal attributes
+    Put32(Directory, 0); // external attributes
+    Put32(Directory, offset);
+    Directory += name;
+    ++Entries;
+}
+
+std::string TZipWriter::Finish() {
+    const auto directoryOffset = static_cast<uint32_t>(Archive.size());
+    std::string archive = std::move(Archive);
+    archive += Directory;
+    Put32(archive, 0x06054B50); // end of central directory
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, Entries);
+    Put16(archive, Entries);
+    Put32(archive, static_cast<uint32_t>(Directory.size()));
+    Put32(archive, directoryOffset);
+    Put16(archive, 0); // no comment
+    return archive;
+}
