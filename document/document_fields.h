@@ -48,3 +48,10 @@ inline constexpr std::array<TDocumentFieldInfo, 14> DocumentFieldInfos{{
     {&TDocumentFields::BarcodeDate, "条码制作日期", false},
     {&TDocumentFields::CustomField, "自定义字段", true},
 }};
+
+// What the window's two fixed lists offer (UTF-8): the secrecy level
+// (ComboBox1) and the urgency (ComboBox2). Nothing else can reach a record
+// from the window, which is what reading a record back relies on.
+inline constexpr std::array<std::string_view, 4> SecrecyLevels{"无", "秘密", "机密", "绝密"};
+inline constexpr std::array<std::string_view, 8> UrgencyLevels{"无",   "急件", "特急", "-------",
+                                                               "平急", "加急", "特急", "特提"};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -140,21 +141,25 @@ std::string Utf8ToGbk(std::string_view utf8, std::string_view fieldName) {
     throw Exception("The field " + Quoted(fieldName) + " cannot be converted to code page 936.");
 }
 
+std::optional<size_t> FindInvalidGbk(std::string_view gbk) {
+    if (gbk.empty() || !ToWide(gbk, GbkCodePage).empty()) return std::nullopt;
+    // The first byte that does not start a valid character.
+    for (size_t pos = 0; pos < gbk.size();) {
+        const uint8_t lead = static_cast<uint8_t>(gbk[pos]);
+        const size_t length = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+        if (pos + length > gbk.size() || ToWide(gbk.substr(pos, length), GbkCodePage).empty())
+            return pos;
+        pos += length;
+    }
+    return size_t{0};
+}
+
 std::string GbkToUtf8(std::string_view gbk, std::string_view fieldName) {
     if (gbk.empty()) return {};
     const std::wstring wide = ToWide(gbk, GbkCodePage);
     std::string utf8;
     if (!wide.empty() && FromWide(wide, CP_UTF8, utf8)) return utf8;
-    // Find the first byte that does not start a valid character.
-    for (size_t pos = 0; pos < gbk.size();) {
-        const uint8_t lead = static_cast<uint8_t>(gbk[pos]);
-        const size_t length = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
-        if (pos + length > gbk.size() || ToWide(gbk.substr(pos, length), GbkCodePage).empty()) {
-            ThrowInvalidGbk(gbk, pos, fieldName);
-        }
-        pos += length;
-    }
-    ThrowInvalidGbk(gbk, 0, fieldName);
+    ThrowInvalidGbk(gbk, FindInvalidGbk(gbk).value_or(0), fieldName);
 }
 
 #else
@@ -203,6 +208,14 @@ std::string Utf8ToGbk(std::string_view utf8, std::string_view fieldName) {
     size_t failedAt = 0;
     if (!converter.Convert(utf8, gbk, failedAt)) ThrowUnrepresentable(utf8, failedAt, fieldName);
     return gbk;
+}
+
+std::optional<size_t> FindInvalidGbk(std::string_view gbk) {
+    Converter converter("UTF-8", "CP936");
+    std::string utf8;
+    size_t failedAt = 0;
+    if (converter.Convert(gbk, utf8, failedAt)) return std::nullopt;
+    return failedAt;
 }
 
 std::string GbkToUtf8(std::string_view gbk, std::string_view fieldName) {

@@ -3,6 +3,7 @@
 // converter: iconv on POSIX, the Win32 code-page functions on Windows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,7 @@ std::string Utf8ToGbk(std::string_view utf8, std::string_view fieldName);
 // Throws Exception, naming the field by `fieldName`, when the bytes are not
 // valid code page 936 text.
 std::string GbkToUtf8(std::string_view gbk, std::string_view fieldName);
+
+// The offset of the first byte that does not start a valid code page 936
+// character (a truncated pair included), or none for valid text.
+std::optional<size_t> FindInvalidGbk(std::string_view gbk);

@@ -1,6 +1,7 @@
 #include "window_test_environment.h"
 
 #include "Unit2d.h"
+#include "document_fields.h"
 #include "exception.h"
 #include "help_page.h"
 
@@ -86,6 +87,15 @@ TEST_F(Form2dTest, StartsWithTheDesignedWindowAndDefaults) {
         EXPECT_TRUE(start.Combo->isEditable());
         EXPECT_EQ(start.Combo->view()->sizeHintForRow(0), 13) << "list item height";
     }
+    // Reading records back relies on the document core knowing the fixed lists.
+    const auto listed = [](const auto& values) {
+        QStringList items;
+        for (const std::string_view value : values)
+            items << QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+        return items;
+    };
+    EXPECT_EQ(listed(SecrecyLevels), combos[0].Items);
+    EXPECT_EQ(listed(UrgencyLevels), combos[1].Items);
 
     // Hidden parts: the encoding control and the decorations.
     for (QWidget* hidden : std::initializer_list<QWidget*>{Form.PDF417Barcode1, Form.Image2,
