@@ -25,28 +25,30 @@ struct TDocumentFields {
 };
 
 // A field, its name as the window labels it (UTF-8, without the asterisk of
-// a required field and without the colon), and whether it may span lines.
+// a required field and without the colon), whether it may span lines, and
+// its name in files for programs (JSON keys).
 struct TDocumentFieldInfo {
     std::string TDocumentFields::*Member;
     std::string_view Label;
     bool MultiLine;
+    std::string_view Name;
 };
 
 inline constexpr std::array<TDocumentFieldInfo, 14> DocumentFieldInfos{{
-    {&TDocumentFields::BarcodeNumber, "条码编号", false},
-    {&TDocumentFields::IssuingUnit, "发文单位", false},
-    {&TDocumentFields::DocumentType, "文种或刊名", false},
-    {&TDocumentFields::DocumentNumber, "文号或期号", false},
-    {&TDocumentFields::MainRecipient, "主送单位", false},
-    {&TDocumentFields::DocumentTitle, "文件标题", true},
-    {&TDocumentFields::SecrecyLevel, "秘密等级", false},
-    {&TDocumentFields::SecrecyPeriod, "保密期限", false},
-    {&TDocumentFields::Urgency, "紧急程度", false},
-    {&TDocumentFields::DocumentDate, "成文日期", false},
-    {&TDocumentFields::ReleaseLevel, "发布层次", false},
-    {&TDocumentFields::BarcodeMaker, "条码制作单位", false},
-    {&TDocumentFields::BarcodeDate, "条码制作日期", false},
-    {&TDocumentFields::CustomField, "自定义字段", true},
+    {&TDocumentFields::BarcodeNumber, "条码编号", false, "BarcodeNumber"},
+    {&TDocumentFields::IssuingUnit, "发文单位", false, "IssuingUnit"},
+    {&TDocumentFields::DocumentType, "文种或刊名", false, "DocumentType"},
+    {&TDocumentFields::DocumentNumber, "文号或期号", false, "DocumentNumber"},
+    {&TDocumentFields::MainRecipient, "主送单位", false, "MainRecipient"},
+    {&TDocumentFields::DocumentTitle, "文件标题", true, "DocumentTitle"},
+    {&TDocumentFields::SecrecyLevel, "秘密等级", false, "SecrecyLevel"},
+    {&TDocumentFields::SecrecyPeriod, "保密期限", false, "SecrecyPeriod"},
+    {&TDocumentFields::Urgency, "紧急程度", false, "Urgency"},
+    {&TDocumentFields::DocumentDate, "成文日期", false, "DocumentDate"},
+    {&TDocumentFields::ReleaseLevel, "发布层次", false, "ReleaseLevel"},
+    {&TDocumentFields::BarcodeMaker, "条码制作单位", false, "BarcodeMaker"},
+    {&TDocumentFields::BarcodeDate, "条码制作日期", false, "BarcodeDate"},
+    {&TDocumentFields::CustomField, "自定义字段", true, "CustomField"},
 }};
 
 // What the window's two fixed lists offer (UTF-8): the secrecy level

@@ -1,0 +1,146 @@
+#include "scan_report.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            json += "\\\"";
+            break;
+        case '\\':
+            json += "\\\\";
+            break;
+        case '\n':
+            json += "\\n";
+            break;
+        case '\r':
+            json += "\\r";
+            break;
+        case '\t':
+            json += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(c));
+                json += escaped;
+            } else {
+                json += c;
+            }
+        }
+    }
+    return json + "\"";
+}
+
+// A spreadsheet runs a cell that starts with = + @ (or - followed by more
+// than digits and dashes) as a formula; a scanned record is untrusted.
+bool LooksLikeFormula(std::string_view value) {
+    if (value.empty()) return false;
+    if (value[0] == '=' || value[0] == '+' || value[0] == '@') return true;
+    return value[0] == '-' && value.find_first_not_of("-0123456789.") != std::string_view::npos;
+}
+
+std::string CsvCell(std::string value) {
+    if (LooksLikeFormula(value)) value.insert(0, "'");
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string quoted = "\"";
+    for (const char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::string_view separator) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += separator;
+        text += line;
+    }
+    return text;
+}
+
+} // namespace
+
+TScannedSymbol ScannedSymbol(std::string file, int page, std::string record) {
+    TScannedSymbol symbol{std::move(file), page, std::move(record), {}};
+    symbol.Parsed = ParseDocumentRecord(symbol.Record);
+    return symbol;
+}
+
+std::string FieldText(const TScannedSymbol& symbol, size_t field) {
+    return RecordText(symbol.Parsed.Fields.*DocumentFieldInfos[field].Member);
+}
+
+std::string ScanReportJson(const std::vector<TScannedSymbol>& symbols) {
+    std::string json = "[";
+    for (size_t s = 0; s < symbols.size(); ++s) {
+        const TScannedSymbol& symbol = symbols[s];
+        json += s == 0 ? "\n" : ",\n";
+        json += "  {\"file\": " + JsonString(symbol.File) +
+                ", \"page\": " + std::to_string(symbol.Page) + ", \"record_hex\": \"" +
+                Hex(symbol.Record) +
+                "\", \"ambiguous\": " + (symbol.Parsed.Ambiguous ? "true" : "false") +
+                ",\n   \"fields\": {";
+        for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
+            json += (f == 0 ? "" : ", ") + JsonString(DocumentFieldInfos[f].Name) + ": " +
+                    (symbol.Parsed.Read[f] ? JsonString(FieldText(symbol, f)) : "null");
+        }
+        json += "},\n   \"problems\": [";
+        for (size_t p = 0; p < symbol.Parsed.Problems.size(); ++p)
+            json += (p == 0 ? "" : ", ") + JsonString(symbol.Parsed.Problems[p]);
+        json += "]}";
+    }
+    return json + (symbols.empty() ? "]\n" : "\n]\n");
+}
+
+std::string ScanReportCsv(const std::vector<TScannedSymbol>& symbols) {
+    std::string csv = "\xEF\xBB\xBF文件,页码";
+    for (const TDocumentFieldInfo& info : DocumentFieldInfos)
+        csv += "," + std::string(info.Label);
+    csv += ",问题\r\n";
+    for (const TScannedSymbol& symbol : symbols) {
+        csv += CsvCell(symbol.File) + "," + std::to_string(symbol.Page);
+        for (size_t f = 0; f < DocumentFieldInfos.size(); ++f)
+            csv += "," + CsvCell(symbol.Parsed.Read[f] ? FieldText(symbol, f) : "");
+        csv += "," + CsvCell(Joined(symbol.Parsed.Problems, " ")) + "\r\n";
+    }
+    return csv;
+}
+
+std::string ScanReportText(const std::vector<TScannedSymbol>& symbols) {
+    std::string text;
+    for (const TScannedSymbol& symbol : symbols) {
+        if (!text.empty()) text += "\n";
+        text += symbol.File + ", page " + std::to_string(symbol.Page) + ":\n";
+        for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
+            std::string value = symbol.Parsed.Read[f] ? FieldText(symbol, f) : "(not read)";
+            // Continuation lines of a multi-line value stay indented.
+            for (size_t at = value.find("\r\n"); at != std::string::npos;
+                 at = value.find("\r\n", at))
+                value.replace(at, 2, "\n      "), at += 7;
+            text += "  " + std::string(DocumentFieldInfos[f].Label) + "：" + value + "\n";
+        }
+        for (const std::string& problem : symbol.Parsed.Problems)
+            text += "  ! " + problem + "\n";
+        if (!symbol.Parsed.Problems.empty())
+            text += "  record: " + RecordText(symbol.Record) + "\n";
+    }
+    return text;
+}

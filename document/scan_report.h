@@ -1,0 +1,34 @@
+// What reading symbols back gives a person or a program: each symbol found,
+// where it was found, its record and the fields read from it, as text for a
+// terminal, as JSON for office systems and as CSV for a spreadsheet ledger.
+#pragma once
+
+#include "record_parser.h"
+
+#include <string>
+#include <vector>
+
+struct TScannedSymbol {
+    std::string File; // as the user named it, UTF-8
+    int Page = 1;     // from 1; 1 for a single image
+    std::string Record;
+    TParsedRecord Parsed;
+};
+
+// Reads the record's fields.
+TScannedSymbol ScannedSymbol(std::string file, int page, std::string record);
+
+// A field's value as UTF-8 text; bytes that are not code page 936 text as \xNN.
+std::string FieldText(const TScannedSymbol& symbol, size_t field);
+
+// A JSON array of {"file", "page", "record_hex", "ambiguous", "fields" (by
+// the fields' names; null where not read), "problems"}.
+std::string ScanReportJson(const std::vector<TScannedSymbol>& symbols);
+
+// UTF-8 with a byte order mark, CR LF rows (RFC 4180): the columns file,
+// page, the fourteen labels and problems. A value a spreadsheet would run as
+// a formula is kept as text by a leading apostrophe.
+std::string ScanReportCsv(const std::vector<TScannedSymbol>& symbols);
+
+// One block a symbol: where it was found, labelled fields, problems.
+std::string ScanReportText(const std::vector<TScannedSymbol>& symbols);
