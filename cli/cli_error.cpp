@@ -1,5 +1,7 @@
 #include "cli_error.h"
 
+#include <cstdio>
+
 void ThrowOnEngineError(const TPDF417Param& param) {
     switch (param.ErrorCode) {
     case ecSuccess:
@@ -24,4 +26,14 @@ ExitCode ExitCodeOf(const std::exception& error) {
     // Any other Exception (a character code page 936 lacks) and anything the
     // library raises (out of memory) is a plain failure.
     return ExitCode::Failure;
+}
+
+int RunReportingErrors(const std::function<void()>& work) {
+    try {
+        work();
+        return static_cast<int>(ExitCode::Success);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "trelvanic-cli: %s\n", error.what());
+        return static_cast<int>(ExitCodeOf(error));
+    }
 }

@@ -6,6 +6,7 @@
 #include "pdf417.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 
 enum class ExitCode : int {
@@ -14,6 +15,7 @@ enum class ExitCode : int {
     Usage = 2,        // the command line is wrong
     TextTooBig = 3,   // the engine's ecTextTooLong
     BadCodewords = 4, // raw codewords refused, by us or by the engine's ecBadRawCodewords
+    NoSymbol = 6,     // scan: some file held no symbol
 };
 
 class CliError : public Exception {
@@ -27,3 +29,7 @@ void ThrowOnEngineError(const TPDF417Param& param);
 
 // The exit code for an error that ended a command.
 ExitCode ExitCodeOf(const std::exception& error);
+
+// Runs a program's work, printing an error that ends it as
+// "trelvanic-cli: message"; returns the exit code.
+int RunReportingErrors(const std::function<void()>& work);

@@ -11,6 +11,8 @@ std::span<const TCliCommand> CliCommands() {
                     RunEncodeCommand},
         TCliCommand{"document", "write the Word document that the window's export writes (.docx)",
                     RunDocumentCommand},
+        TCliCommand{"scan", "read document barcodes on scans and PDFs back into their fields",
+                    ForwardScanCommand},
     };
     return commands;
 }

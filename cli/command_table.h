@@ -19,3 +19,8 @@ std::span<const TCliCommand> CliCommands();
 void RunRecordCommand(std::span<const std::string> args);
 void RunEncodeCommand(std::span<const std::string> args);
 void RunDocumentCommand(std::span<const std::string> args);
+// Reading scans needs image, PDF and symbol readers that would make every
+// other command start slower: the scan program does it, and the scan
+// command hands its arguments over (scan_forwarding.cpp).
+void ForwardScanCommand(std::span<const std::string> args);
+void RunScanCommand(std::span<const std::string> args);

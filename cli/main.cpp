@@ -5,7 +5,6 @@
 #include "command_table.h"
 #include "output.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,8 @@ std::string ToolHelp() {
     }
     help += "\nRun \"trelvanic-cli COMMAND --help\" for a command's options.\n"
             "Exit codes: 0 success, 1 input, output or conversion failure, 2 usage error,\n"
-            "3 the text is too big for one symbol, 4 bad raw codewords.\n";
+            "3 the text is too big for one symbol, 4 bad raw codewords, 6 scan: some file\n"
+            "held no document barcode.\n";
     return help;
 }
 
@@ -52,11 +52,5 @@ void Run(const std::vector<std::string>& args) {
 
 int main(int argc, char* argv[]) {
     PrepareStandardStreams();
-    try {
-        Run(std::vector<std::string>(argv + 1, argv + argc));
-        return static_cast<int>(ExitCode::Success);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "trelvanic-cli: %s\n", error.what());
-        return static_cast<int>(ExitCodeOf(error));
-    }
+    return RunReportingErrors([&] { Run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

@@ -2,7 +2,8 @@
 # Installs what is missing, builds the benchmark (Release) and runs our engine
 # beside its peer library: medians and the peer/engine ratio per input, then
 # instructions per encoding under callgrind, which are stable on a busy machine;
-# last, the whole trelvanic-cli process per call beside the peer's CLI.
+# then the whole trelvanic-cli process per call beside the peer's CLI; last, how
+# many scanned pages a second `trelvanic-cli scan` reads.
 #   bash scripts/bench.sh [Google Benchmark flags]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,3 +41,5 @@ cli=$(find "$build" -name trelvanic-cli -type f -perm -u+x -print -quit)
 [ -n "$cli" ] || { echo "bench.sh: no trelvanic-cli under $build" >&2; exit 1; }
 echo
 bash "$root/bench/cli_per_call.sh" "$cli"
+echo
+bash "$root/bench/scan_speed.sh" "$cli"

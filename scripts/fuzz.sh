@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-${TRELVANIC_FUZZ_SECONDS:-60}}
 dir=$root/build/fuzz
-targets=(engine_fuzz record_fuzz record_parser_fuzz document_server_fuzz)
+targets=(engine_fuzz record_fuzz record_parser_fuzz document_server_fuzz scan_pages_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRELVANIC_FUZZ=ON -DTRELVANIC_SANITIZE=ON >/dev/null
@@ -19,8 +19,9 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
-  # -max_len above the engine's 5420-byte limit, so that too long inputs are tried too.
-  if ! "$dir/tests/fuzz/$target" -max_total_time="$seconds" -max_len=6000 -print_final_stats=1 \
+  # -max_len above the engine's 5420-byte limit, so that too long inputs are tried too;
+  # an input that takes over 30 s (libFuzzer's default is 20 minutes) counts as a hang.
+  if ! "$dir/tests/fuzz/$target" -max_total_time="$seconds" -max_len=6000 -timeout=30 -print_final_stats=1 \
       -artifact_prefix="$dir/$target-" "$work/$target" "$root/tests/fuzz/corpus/$target" \
       >"$work/$target.log" 2>&1; then
     status=1

@@ -12,9 +12,13 @@ packages=(
   # the program
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libzip-dev libpng-dev
   fonts-noto-cjk
-  # tests: independent decoder, end-to-end document check, headless display
-  libzxing-dev python3-zxing-cpp
-  libreoffice-writer-nogui poppler-utils xvfb xauth
+  # scans and PDFs read as pages; zxing-cpp reads the symbols back at run time
+  libjpeg62-turbo-dev libtiff-dev libpoppler-cpp-dev libzxing-dev
+  # the reading window's ledger as a workbook
+  libxlsxwriter-dev
+  # tests: the decoder's Python binding, end-to-end document check, headless display
+  python3-zxing-cpp
+  libreoffice-writer-nogui poppler-utils xvfb xauth desktop-file-utils
   # benchmark peer: its library, its CLI, and the timer of the per-call run
   libzint-dev valgrind zint hyperfine
   # fuzzing and the Windows cross build of the COM layer

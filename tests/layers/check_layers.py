@@ -12,14 +12,18 @@ import sys
 LAYERS = {
     "engine": [],
     "document": ["engine"],
-    "cli": ["document", "engine"],
+    "reading": ["document", "engine"],
+    "cli": ["reading", "document", "engine"],
     "control": ["document", "engine"],
     "app/automation": ["document", "engine"],
     "app/export": ["automation", "control", "document", "engine"],
-    "app/window": ["export", "automation", "control", "document", "engine"],
-    "app": ["window", "export", "automation", "control", "document", "engine"],
+    "app/scan_window": ["reading", "document", "engine"],
+    "app/window": ["scan_window", "export", "automation", "control", "reading", "document", "engine"],
+    "app": ["window", "scan_window", "export", "automation", "control", "reading", "document",
+            "engine"],
 }
-SHORT = {"app/automation": "automation", "app/export": "export", "app/window": "window"}
+SHORT = {"app/automation": "automation", "app/export": "export", "app/window": "window",
+         "app/scan_window": "scan_window"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

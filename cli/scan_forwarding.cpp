@@ -1,0 +1,62 @@
+// "trelvanic-cli scan" runs the scan program that lies beside trelvanic-cli
+// (a build tree, or an install into one folder), else in the installed
+// libexec folder, with the same arguments and the same standard streams.
+#include "cli_error.h"
+#include "command_table.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char ScanProgram[] = "trelvanic-cli-scan" TRELVANIC_EXE_SUFFIX;
+
+fs::path ThisProgram() {
+#ifdef _WIN32
+    return fs::path(_pgmptr);
+#else
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error);
+#endif
+}
+
+fs::path FindScanProgram() {
+    const fs::path folder = ThisProgram().parent_path();
+    for (const fs::path& candidate :
+         {folder / ScanProgram, folder / TRELVANIC_LIBEXEC_FROM_BIN / ScanProgram}) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate;
+    }
+    throw CliError(ExitCode::Failure, std::string("The scan program \"") + ScanProgram +
+                                          "\" is not installed beside trelvanic-cli.");
+}
+
+} // namespace
+
+void ForwardScanCommand(std::span<const std::string> args) {
+    const std::string program = FindScanProgram().string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+#ifdef _WIN32
+    const intptr_t status = _spawnv(_P_WAIT, program.c_str(), argv.data());
+    if (status != -1) std::exit(static_cast<int>(status));
+#else
+    ::execv(program.c_str(), argv.data());
+#endif
+    throw CliError(ExitCode::Failure,
+                   "Cannot run \"" + program + "\": " + std::strerror(errno) + ".");
+}

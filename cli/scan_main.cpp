@@ -1,0 +1,15 @@
+// trelvanic-cli-scan: the scan command in a program of its own, which
+// trelvanic-cli runs for "trelvanic-cli scan"; only it loads the readers of
+// images, PDFs and symbols.
+#include "cli_error.h"
+#include "command_table.h"
+#include "output.h"
+
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    PrepareStandardStreams();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return RunReportingErrors([&] { RunScanCommand(args); });
+}

@@ -1,0 +1,36 @@
+// One scan file being decoded, and the messages its faults raise: shared by
+// the decoders of each format.
+#pragma once
+
+#include "gray_page.h"
+#include "scan_limits.h"
+
+#include <cstdint>
+#include <string_view>
+
+struct TScanSource {
+    std::string_view Bytes;
+    std::string_view Name;
+    const TScanLimits& Limits;
+};
+
+// Page 0 is the file as a whole, or the one page of a PNG or JPEG file.
+// Throws Exception "Cannot read "name": reason." or
+// "Cannot read page N of "name": reason.".
+[[noreturn]] void FailToRead(const TScanSource& source, int32_t page, std::string_view reason);
+
+// Refuses a page above the pixel limit, or one without pixels, before it is
+// decoded.
+void CheckPageSize(const TScanSource& source, int32_t page, int64_t width, int64_t height);
+
+// The page of that size, checked, with its pixels allocated.
+TGrayPage AllocatePage(const TScanSource& source, int32_t page, int64_t width, int64_t height);
+
+// Refuses a file of more pages than the limit, or of none.
+void CheckPageCount(const TScanSource& source, int64_t pages);
+
+// The gray of a colour by the television weights, 0.299 R + 0.587 G +
+// 0.114 B in 1024ths, rounded: an equal R, G and B stays as it is.
+inline uint8_t GrayOf(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<uint8_t>((306 * red + 601 * green + 117 * blue + 512) >> 10);
+}
