@@ -48,14 +48,6 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
-// A spreadsheet runs a cell that starts with = + @ (or - followed by more
-// than digits and dashes) as a formula; a scanned record is untrusted.
-bool LooksLikeFormula(std::string_view value) {
-    if (value.empty()) return false;
-    if (value[0] == '=' || value[0] == '+' || value[0] == '@') return true;
-    return value[0] == '-' && value.find_first_not_of("-0123456789.") != std::string_view::npos;
-}
-
 std::string CsvCell(std::string value) {
     if (LooksLikeFormula(value)) value.insert(0, "'");
     if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
@@ -77,6 +69,12 @@ std::string Joined(const std::vector<std::string>& lines, std::string_view separ
 }
 
 } // namespace
+
+bool LooksLikeFormula(std::string_view value) {
+    if (value.empty()) return false;
+    if (value[0] == '=' || value[0] == '+' || value[0] == '@') return true;
+    return value[0] == '-' && value.find_first_not_of("-0123456789.") != std::string_view::npos;
+}
 
 TScannedSymbol ScannedSymbol(std::string file, int page, std::string record) {
     TScannedSymbol symbol{std::move(file), page, std::move(record), {}};

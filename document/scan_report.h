@@ -6,6 +6,7 @@
 #include "record_parser.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TScannedSymbol {
@@ -29,6 +30,10 @@ std::string ScanReportJson(const std::vector<TScannedSymbol>& symbols);
 // page, the fourteen labels and problems. A value a spreadsheet would run as
 // a formula is kept as text by a leading apostrophe.
 std::string ScanReportCsv(const std::vector<TScannedSymbol>& symbols);
+
+// Whether a spreadsheet would run the cell as a formula: it starts with
+// = + @, or with - followed by more than digits, dots and dashes.
+bool LooksLikeFormula(std::string_view value);
 
 // One block a symbol: where it was found, labelled fields, problems.
 std::string ScanReportText(const std::vector<TScannedSymbol>& symbols);

@@ -8,6 +8,7 @@
 #include "desktop_automation.h"
 #include "exception.h"
 #include "gbk_codec.h"
+#include "scan_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 
 #include <initializer_list>
@@ -125,6 +127,9 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
             [this] { CallHandler([this] { BitBtn2Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this,
             [this] { CallHandler([this] { BitBtn3Click(); }); });
+    // The designed form has no room for the reading window: a key opens it.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this,
+            [this] { CallHandler([this] { OpenScanWindow(); }); });
 
     Edit1->setFocus();
     FormCreate();
@@ -160,6 +165,18 @@ void TForm2d::BitBtn2Click() {
 
 void TForm2d::BitBtn3Click() {
     close();
+}
+
+void TForm2d::OpenScanWindow() {
+    if (FScanWindow.isNull()) {
+        // A window of its own that goes with this one; it inherits the icon.
+        FScanWindow = new TScanWindow(this);
+        FScanWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    FScanWindow->setWindowState(FScanWindow->windowState() & ~Qt::WindowMinimized);
+    FScanWindow->show();
+    FScanWindow->raise();
+    FScanWindow->activateWindow();
 }
 
 TDocumentFields TForm2d::ReadDocumentFields() const {
@@ -200,6 +217,11 @@ bool TForm2d::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm2d::closeEvent(QCloseEvent* event) {
+    if (FScanWindow) FScanWindow->close();
+    QWidget::closeEvent(event);
 }
 
 bool TForm2d::DiscardsTyping(const QObject* control) const {

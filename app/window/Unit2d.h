@@ -8,7 +8,10 @@
 #include "word_wrappers.h"
 
 #include <QChar>
+#include <QPointer>
 #include <QWidget>
+
+class TScanWindow;
 
 class TForm2d : public QWidget, public Ui::TForm2d {
     Q_OBJECT
@@ -26,6 +29,8 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+    // Ctrl+R: the reading window, one at a time, raised when already open.
+    void OpenScanWindow();
 
     // Never connected: the export drives Word late-bound (see word_wrappers.h).
     TWordDocument WordDocument;
@@ -35,7 +40,11 @@ protected:
     // Makes BitBtn1 the default button for Enter in the single-line controls
     // and feeds typed characters of ComboBox1/2 to ComboBox1KeyPress.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The reading window belongs to the program's window and closes with it.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool DiscardsTyping(const QObject* control) const;
+
+    QPointer<TScanWindow> FScanWindow;
 };

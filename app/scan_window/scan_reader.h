@@ -1,0 +1,70 @@
+// Reading scans off the UI thread: inputs are queued and read one after the
+// other on a worker thread, whose findings reach the window as queued
+// signals, so the window stays responsive and rows appear page by page.
+#pragma once
+
+#include "gray_page.h"
+#include "scan_limits.h"
+#include "scan_row.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// A file by its name as the user gave it, or a picture already in memory
+// (pasted or dropped) under the name the window calls it.
+struct TScanInput {
+    QString Name;
+    std::optional<TGrayPage> Picture;
+};
+
+class TScanReader : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TScanReader(TScanLimits limits, QObject* parent = nullptr);
+    // Cancels and waits for the page being read.
+    ~TScanReader() override;
+    TScanReader(const TScanReader&) = delete;
+    TScanReader& operator=(const TScanReader&) = delete;
+
+    // Queues the inputs behind those waiting. Every input gets FileStarted,
+    // then FileRead or FileFailed, unless Cancel drops it before it starts.
+    void Read(std::vector<TScanInput> inputs);
+
+    // Stops the input being read after its current page and drops those
+    // waiting; returns the names of those dropped. Inputs queued afterwards
+    // are read.
+    std::vector<QString> Cancel();
+
+signals:
+    void FileStarted(const QString& name);
+    void PageStarted(const QString& name, int page);
+    void SymbolRead(const TScanRow& row);
+    // pages: pages read; stopped: cancelled before the file's end.
+    void FileRead(const QString& name, int pages, int symbols, bool stopped);
+    // The symbols of the pages before the fault were read and sent.
+    void FileFailed(const QString& name, const QString& error);
+
+private:
+    struct TQueued {
+        TScanInput Input;
+        uint64_t Generation = 0; // of the cancels: a later cancel stops it
+    };
+
+    void Run();
+    void ReadInput(const TQueued& queued);
+
+    const TScanLimits FLimits;
+    std::mutex FMutex;
+    std::deque<TQueued> FQueue; // under FMutex
+    bool FRunning = false;      // under FMutex
+    std::atomic<uint64_t> FGeneration{0};
+    std::thread FThread;
+};
