@@ -5,6 +5,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -50,13 +51,25 @@ void SortInReadingOrder(std::vector<TFoundSymbol>& symbols) {
     }
 }
 
-// A real symbol is more than a few pixels each way; zxing now and then
-// reports a phantom with all its corners in one spot.
+// A real symbol is more than a few pixels each way and, however it is
+// turned, fills a good part of its bounding box; zxing now and then reports
+// a phantom ("AAAA" on a page of text) whose corners make a sliver.
 constexpr int32_t MinSymbolSide = 8;
 
 bool IsPlausible(const TFoundSymbol& symbol) {
     const TBox box = BoxOf(symbol);
-    return box.Right - box.Left >= MinSymbolSide && box.Bottom - box.Top >= MinSymbolSide;
+    const int64_t width = box.Right - box.Left;
+    const int64_t height = box.Bottom - box.Top;
+    if (width < MinSymbolSide || height < MinSymbolSide) return false;
+    int64_t twiceArea = 0; // shoelace formula over the four corners
+    for (size_t i = 0; i < symbol.Corners.size(); ++i) {
+        const TPoint& a = symbol.Corners[i];
+        const TPoint& b = symbol.Corners[(i + 1) % symbol.Corners.size()];
+        twiceArea += int64_t{a.X} * b.Y - int64_t{b.X} * a.Y;
+    }
+    // At least a third: a scan's skew is a few degrees, a sliver fills next
+    // to nothing.
+    return std::abs(twiceArea) >= width * height * 2 / 3;
 }
 
 // The symbols in the view, their corners moved by `left` and `top` pixels.

@@ -261,6 +261,11 @@ TEST(ScanRoundTrip, WordDocumentsThroughLibreOfficeReadBackToTheFieldsGiven) {
     std::vector<Values> documents;
     for (size_t i = 0; i < 14; ++i)
         documents.push_back(RandomValues(maker, i));
+    // An ordinary notice: on its page zxing 1.4 also reported a phantom
+    // symbol ("AAAA") in the text above the real one.
+    documents.push_back(Values{"2026-001", "江南省人民政府办公厅", "通知", "江南政办发〔2026〕11号",
+                               "各市人民政府", "关于做好年度档案\n归档工作的通知", "秘密", "10年",
+                               "特急", "20261212", "", "", "20261212", ""});
     // A caret inside a value: the positions no longer tell the fields apart.
     const size_t caret = documents.size();
     documents.push_back(RandomValues(maker, caret));
