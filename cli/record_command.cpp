@@ -4,7 +4,7 @@
 #include "command_table.h"
 #include "document_record.h"
 #include "field_options.h"
-#include "hex.h"
+#include "hex_text.h"
 #include "output.h"
 
 #include <array>

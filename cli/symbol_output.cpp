@@ -1,7 +1,7 @@
 #include "symbol_output.h"
 
 #include "cli_error.h"
-#include "hex.h"
+#include "hex_text.h"
 #include "picture_formats.h"
 #include "symbol_modules.h"
 

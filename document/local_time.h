@@ -5,4 +5,6 @@
 #include <ctime>
 #include <string>
 
+std::tm LocalTime(std::time_t time);
+
 std::string FormatLocalTime(std::time_t time, const char* format);

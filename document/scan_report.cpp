@@ -1,20 +1,11 @@
 #include "scan_report.h"
 
+#include "hex_text.h"
+
 #include <cstdio>
 #include <utility>
 
 namespace {
-
-std::string Hex(std::string_view bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += Digits[byte >> 4];
-        hex += Digits[byte & 0x0F];
-    }
-    return hex;
-}
 
 std::string JsonString(std::string_view text) {
     std::string json = "\"";
@@ -93,7 +84,7 @@ std::string ScanReportJson(const std::vector<TScannedSymbol>& symbols) {
         json += s == 0 ? "\n" : ",\n";
         json += "  {\"file\": " + JsonString(symbol.File) +
                 ", \"page\": " + std::to_string(symbol.Page) + ", \"record_hex\": \"" +
-                Hex(symbol.Record) +
+                ToHex(symbol.Record) +
                 "\", \"ambiguous\": " + (symbol.Parsed.Ambiguous ? "true" : "false") +
                 ",\n   \"fields\": {";
         for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {

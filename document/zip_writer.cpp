@@ -1,6 +1,7 @@
 #include "zip_writer.h"
 
 #include "exception.h"
+#include "local_time.h"
 
 #include <zlib.h>
 
@@ -44,12 +45,7 @@ std::string Deflate(std::string_view content) {
 } // namespace
 
 TZipWriter::TZipWriter(std::time_t time) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &time);
-#else
-    localtime_r(&time, &local);
-#endif
+    const std::tm local = LocalTime(time);
     const int year = local.tm_year + 1900 < 1980 ? 0 : local.tm_year + 1900 - 1980;
     DosTime =
         static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));

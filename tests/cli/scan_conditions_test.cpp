@@ -4,6 +4,7 @@
 // JPEG-compressed, one at a time and all together. trelvanic-cli scan must
 // read every page at 200 and 300 dpi to the exact record; at 150 dpi a page
 // may give nothing, but never a wrong record, and the read rate is logged.
+#include "hex_text.h"
 #include "cli_runner.h"
 
 #include <QImage>
@@ -32,16 +33,6 @@ using trelvanic::test::RunCli;
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
 }
 
 // Resamples to `scale` output pixels per input pixel, each output pixel the
@@ -265,7 +256,7 @@ TEST(ScanConditions, EverySymbolReadsAt200And300DpiAndNoneIsMisread) {
                          symbol, dpi, condition, r % 2 == 0, seed++,
                          dir.filePath(
                              QString("%1-%2-%3").arg(record.Name).arg(dpi).arg(condition.Name))),
-                     Hex(built.Out), dpi, &condition});
+                     ToHex(built.Out), dpi, &condition});
     }
 
     std::vector<std::string> args{"scan"};

@@ -2,6 +2,7 @@
 // writes the Word documents, LibreOffice lays them out as PDF (one
 // conversion for all of them, it is slow to start), and trelvanic-cli scan
 // reads every PDF back into the fields that were typed in.
+#include "hex_text.h"
 #include "cli_runner.h"
 #include "document_record.h"
 #include "gbk_codec.h"
@@ -75,16 +76,6 @@ std::string RecordOf(const Values& values) {
         fields.*DocumentFieldInfos[i].Member = Utf8ToGbk(
             AsRecorded(values[i], DocumentFieldInfos[i].MultiLine), DocumentFieldInfos[i].Label);
     return BuildDocumentRecord(fields);
-}
-
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
 }
 
 // Field values as an office types them: mostly Chinese, with the numbers,
@@ -313,7 +304,7 @@ TEST(ScanRoundTrip, WordDocumentsThroughLibreOfficeReadBackToTheFieldsGiven) {
         if (symbols.size() != 1) continue;
         const QJsonObject& symbol = symbols[0];
         const std::string record = RecordOf(documents[i]);
-        EXPECT_EQ(symbol["record_hex"].toString().toStdString(), Hex(record));
+        EXPECT_EQ(symbol["record_hex"].toString().toStdString(), ToHex(record));
         const QJsonObject fields = symbol["fields"].toObject();
         // What the reader can be sure of: every field, or for the caret
         // record those that every reading of the positions agrees on.

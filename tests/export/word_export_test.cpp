@@ -137,6 +137,18 @@ protected:
         };
     }
 
+    // Runs the export with the built-in document server writing into the
+    // folder; returns the document's path.
+    QString ExportThroughTheDocumentServer(const QTemporaryDir& folder) {
+        TDocumentServerOptions options;
+        options.OutputFile = folder.filePath("export.docx");
+        options.Picture = [this] { return Clipboard; };
+        TDocumentServer server(options);
+        std::vector<std::string> log;
+        ExportToWord(Host(server, log));
+        return options.OutputFile;
+    }
+
     TDocumentFields Fields = SampleFields();
     TPDF417Barcode Barcode;
     TWordApplication WordApplication;
@@ -213,30 +225,18 @@ TEST_F(ExportTest, AFailedCallStopsThereAndReleasesEverything) {
 // the same parts, byte for byte, as the export's calls make the server write.
 TEST_F(ExportTest, TheServersDocumentIsTheDocumentCoresByteForByte) {
     QTemporaryDir folder;
-    TDocumentServerOptions options;
-    options.OutputFile = folder.filePath("export.docx");
-    options.Picture = [this] { return Clipboard; };
-    TDocumentServer server(options);
-    std::vector<std::string> log;
-    ExportToWord(Host(server, log));
-
+    const QString exportedFile = ExportThroughTheDocumentServer(folder);
     const QString direct = folder.filePath("direct.docx");
     WriteFileWhole(direct.toStdString(), WriteDocx(BuildExportDocument(Fields)));
-    const auto exported = trelvanic::test::ReadDocxParts(options.OutputFile);
+    const auto exported = trelvanic::test::ReadDocxParts(exportedFile);
     EXPECT_EQ(exported.size(), 5u) << "types, relations, document, its relations, the picture";
     EXPECT_EQ(exported, trelvanic::test::ReadDocxParts(direct));
 }
 
 TEST_F(ExportTest, TheDocumentServerWritesHeadingFieldsSymbolAndNote) {
     QTemporaryDir folder;
-    TDocumentServerOptions options;
-    options.OutputFile = folder.filePath("export.docx");
-    options.Picture = [this] { return Clipboard; };
-    TDocumentServer server(options);
-    std::vector<std::string> log;
-    ExportToWord(Host(server, log));
-
-    const trelvanic::test::DocxContent docx = trelvanic::test::ReadDocx(options.OutputFile);
+    const trelvanic::test::DocxContent docx =
+        trelvanic::test::ReadDocx(ExportThroughTheDocumentServer(folder));
     ASSERT_TRUE(docx.Error.isEmpty()) << docx.Error.toStdString();
     QStringList texts;
     for (const auto& paragraph : docx.Paragraphs)

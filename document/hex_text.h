@@ -1,4 +1,5 @@
-// Bytes as uppercase hexadecimal, two digits a byte, no separators.
+// Bytes as uppercase hexadecimal, two digits a byte, no separators: the
+// record and bit rows for people and programs to compare.
 #pragma once
 
 #include <string>
