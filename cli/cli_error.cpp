@@ -1,5 +1,7 @@
 #include "cli_error.h"
 
+#include "symbol_check.h"
+
 #include <cstdio>
 
 void ThrowOnEngineError(const TPDF417Param& param) {
@@ -23,6 +25,7 @@ void ThrowOnEngineError(const TPDF417Param& param) {
 ExitCode ExitCodeOf(const std::exception& error) {
     if (const auto* cliError = dynamic_cast<const CliError*>(&error)) return cliError->Code;
     if (dynamic_cast<const TTextTooBig*>(&error)) return ExitCode::TextTooBig;
+    if (dynamic_cast<const TSymbolMisread*>(&error)) return ExitCode::Misread;
     // Any other Exception (a character code page 936 lacks) and anything the
     // library raises (out of memory) is a plain failure.
     return ExitCode::Failure;

@@ -16,6 +16,7 @@ enum class ExitCode : int {
     TextTooBig = 3,   // the engine's ecTextTooLong
     BadCodewords = 4, // raw codewords refused, by us or by the engine's ecBadRawCodewords
     NoSymbol = 6,     // scan: some file held no symbol
+    Misread = 7,      // a picture did not read back as its bytes: nothing was written
 };
 
 class CliError : public Exception {

@@ -12,6 +12,7 @@
 #include "gbk_codec.h"
 #include "output.h"
 #include "picture_formats.h"
+#include "symbol_output.h"
 
 #include <array>
 #include <cerrno>
@@ -28,11 +29,13 @@
 
 namespace {
 
-constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 5>{{
+constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 7>{{
     {"output", true},
     {"output-dir", true},
     {"png", true},
     {"opener", true},
+    {"module-mm", true},
+    {"line-height", true},
     {"help", false, 'h'},
 }});
 
@@ -50,8 +53,14 @@ std::string Help() {
            "                     its path is printed\n"
            "  --png FILE         also write the barcode picture that the window puts on\n"
            "                     the clipboard (PNG, one pixel per module, rows two high)\n"
+           "  --module-mm X      the symbol's module width in the document, 0.05 to 10\n"
+           "                     millimetres (default 0.2646, 1/96 inch, as the window's)\n"
+           "  --line-height N    its row height in modules, 1 to 10 (default 2)\n"
            "  --opener PROGRAM   run PROGRAM with the document's path once it is written\n"
            "  -h, --help         print this help\n\n"
+           "The symbol is a vector picture (EMF) at its exact size inside a quiet zone of\n"
+           "two modules. It is read back before anything is written; a symbol that does\n"
+           "not read back as its record leaves nothing written (exit 7).\n"
            "A record too long for one symbol is refused with \"The text is too big\" (exit 3).\n";
 }
 
@@ -92,9 +101,15 @@ void RunDocumentCommand(std::span<const std::string> args) {
     const std::optional<std::string> png = line.Value("png");
     const std::optional<std::string> opener = line.Value("opener");
     if (opener && opener->empty()) line.Fail("The option \"--opener\" needs a program.");
+    TSymbolGeometry geometry;
+    geometry.ModuleMillimetres = ModuleMillimetres(line).value_or(geometry.ModuleMillimetres);
+    geometry.LineHeight = line.Integer("line-height", 1, 10).value_or(geometry.LineHeight);
     const TDocumentFields fields = ReadFieldOptions(line);
 
-    const std::string content = WriteDocx(BuildExportDocument(fields));
+    // Everything is made, and read back, before anything is written.
+    const std::string content = WriteDocx(BuildExportDocument(fields, geometry));
+    const std::string picture =
+        png ? EncodePng(WindowSymbolPicture(BuildDocumentRecord(fields))) : std::string();
     std::string path;
     if (output) {
         path = *output;
@@ -105,6 +120,6 @@ void RunDocumentCommand(std::span<const std::string> args) {
                    .string();
         WriteOutput({}, path + "\n");
     }
-    if (png) WriteOutput(*png, EncodePng(WindowSymbolPicture(BuildDocumentRecord(fields))));
+    if (png) WriteOutput(*png, picture);
     if (opener) Open(*opener, path);
 }

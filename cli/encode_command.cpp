@@ -22,7 +22,7 @@ constexpr TOptionSpec OptionSpecs[] = {
     {"flags", true},      {"aspect", true},      {"row-height-ratio", true},
     {"invert", false},    {"format", true},      {"output", true, 'o'},
     {"dot-size", true},   {"line-height", true}, {"quiet-zone", true},
-    {"help", false, 'h'},
+    {"module-mm", true},  {"help", false, 'h'},
 };
 
 // The largest value accepted for a picture's scale and margin; the picture's
@@ -50,21 +50,26 @@ constexpr std::string_view Help =
     "  --invert           complement the bit rows (a light symbol on dark)\n"
     "  --flags N          add these engine flag bits as they are\n\n"
     "Output:\n"
-    "  --format info|png|svg|pbm  (default info)\n"
+    "  --format info|png|svg|emf|pbm  (default info)\n"
     "  -o, --output FILE  write to FILE (default: standard output); a failed run\n"
     "                     leaves no partial file\n"
     "  --dot-size N       pixels per module (default 1)\n"
     "  --line-height N    row height in modules (default 3)\n"
     "  --quiet-zone N     white modules on each side (default 2)\n"
+    "  --module-mm X      a module's width on paper in millimetres, 0.05 to 10:\n"
+    "                     the size SVG and EMF give and PNG's resolution (default:\n"
+    "                     a pixel is 1/96 inch, 0.2646 mm)\n"
     "  -h, --help         print this help\n\n"
     "The info format prints one item a line: error, rows, columns, level,\n"
     "data_length (input bytes; 0 for --raw), row_width (modules), codewords (all\n"
     "rows x columns, decimal), then \"row HEX\" per symbol row: its packed bit-row\n"
     "bytes in uppercase hexadecimal, most significant bit first, a set bit a bar.\n"
     "Pictures draw a set bit black: PNG is 1-bit, SVG is one path of rectangles,\n"
-    "PBM is binary (P4).\n\n"
+    "EMF an enhanced metafile of rectangles, PBM is binary (P4). Every picture of\n"
+    "bytes is read back before it is written; one that does not read back as them\n"
+    "is not written (exit 7).\n\n"
     "Exit codes: 0 success, 1 input or output failure, 2 usage error,\n"
-    "3 the text is too big, 4 bad raw codewords.\n";
+    "3 the text is too big, 4 bad raw codewords, 7 the picture did not read back.\n";
 
 // Reads one more byte than the engine accepts, so that an input that is too
 // long reaches the engine's own check without being read whole.
@@ -156,8 +161,10 @@ uint32_t ShapeFlags(const TCommandLine& line) {
 TPictureFormat PictureFormat(const TCommandLine& line, const std::string& format) {
     if (format == "png") return TPictureFormat::Png;
     if (format == "svg") return TPictureFormat::Svg;
+    if (format == "emf") return TPictureFormat::Emf;
     if (format == "pbm") return TPictureFormat::Pbm;
-    line.Fail("The option \"--format\" takes info, png, svg or pbm, not \"" + format + "\".");
+    line.Fail("The option \"--format\" takes info, png, svg, emf or pbm, not \"" + format +
+              "\".");
 }
 
 // Releases the engine's bit rows however the command ends.
@@ -208,6 +215,7 @@ void RunEncodeCommand(std::span<const std::string> args) {
     layout.LineHeight =
         line.Integer("line-height", 1, MaxPictureOption).value_or(layout.LineHeight);
     layout.QuietZone = line.Integer("quiet-zone", 0, MaxPictureOption).value_or(layout.QuietZone);
+    const std::optional<double> moduleMillimetres = ModuleMillimetres(line);
     const std::string output = line.Value("output").value_or("");
 
     std::string input;
@@ -226,5 +234,10 @@ void RunEncodeCommand(std::span<const std::string> args) {
 
     PDF417Encode(&param);
     ThrowOnEngineError(param);
-    WriteOutput(output, picture ? SymbolPicture(param, layout, pictureFormat) : SymbolInfo(param));
+    // Raw codewords mean no bytes of their own to compare the picture with.
+    const std::optional<std::string_view> meant =
+        line.Has("raw") ? std::nullopt : std::optional<std::string_view>(input);
+    WriteOutput(output, picture ? SymbolPicture(param, layout, pictureFormat, moduleMillimetres,
+                                                meant)
+                                : SymbolInfo(param));
 }

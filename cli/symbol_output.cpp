@@ -1,10 +1,15 @@
 #include "symbol_output.h"
 
 #include "cli_error.h"
+#include "command_line.h"
 #include "hex_text.h"
+#include "emf_picture.h"
 #include "picture_formats.h"
+#include "symbol_check.h"
+#include "symbol_drawing.h"
 #include "symbol_modules.h"
 
+#include <cmath>
 #include <string_view>
 
 std::string SymbolInfo(const TPDF417Param& param) {
@@ -28,7 +33,8 @@ std::string SymbolInfo(const TPDF417Param& param) {
 }
 
 std::string SymbolPicture(const TPDF417Param& param, const TPictureLayout& layout,
-                          TPictureFormat format) {
+                          TPictureFormat format, std::optional<double> moduleMillimetres,
+                          std::optional<std::string_view> meant) {
     const TSymbolModules symbol = SymbolModulesOf(param);
     const TRasterSize size = RasterSize(symbol, layout);
     if (size.Width > MaxPictureSide || size.Height > MaxPictureSide) {
@@ -39,13 +45,25 @@ std::string SymbolPicture(const TPDF417Param& param, const TPictureLayout& layou
                 std::to_string(MaxPictureSide) +
                 " on a side. Choose a smaller --dot-size, --line-height or --quiet-zone.");
     }
-    switch (format) {
-    case TPictureFormat::Png:
-        return EncodePng(RasterizeSymbol(symbol, layout));
-    case TPictureFormat::Pbm:
-        return EncodePbm(RasterizeSymbol(symbol, layout));
-    case TPictureFormat::Svg:
-        return EncodeSvg(symbol, layout);
+    if (format == TPictureFormat::Svg || format == TPictureFormat::Emf) {
+        const TSymbolDrawing drawing = DrawSymbol(symbol, layout.LineHeight, layout.QuietZone);
+        if (meant) CheckSymbolReadsBack(RasterizeDrawing(drawing), *meant, drawing.DarkGround);
+        if (format == TPictureFormat::Svg)
+            return EncodeSvg(drawing, layout.DotSize, moduleMillimetres);
+        return EncodeEmf(drawing, moduleMillimetres.value_or(layout.DotSize * 25.4 / 96));
     }
-    return {};
+    const TMonoRaster raster = RasterizeSymbol(symbol, layout);
+    if (meant) CheckSymbolReadsBack(raster, *meant, symbol.Inverted);
+    if (format == TPictureFormat::Pbm) return EncodePbm(raster);
+    if (!moduleMillimetres) return EncodePng(raster);
+    // Marked so that the picture prints at its size.
+    return EncodePng(raster, static_cast<uint32_t>(
+                                 std::lround(layout.DotSize * 1000 / *moduleMillimetres)));
+}
+
+std::optional<double> ModuleMillimetres(const TCommandLine& line) {
+    const std::optional<double> value = line.Real("module-mm");
+    if (value && (*value < MinModuleMillimetres || *value > MaxModuleMillimetres))
+        line.Fail("The option \"--module-mm\" takes 0.05 to 10 millimetres.");
+    return value;
 }

@@ -63,6 +63,8 @@ public:
 
     // One pixel per module and per row, black for a bar; 0 x 0 for no text.
     const QImage& SymbolBitmap() const { return FSymbol; }
+    // The symbol's modules, from which its vector pictures are drawn.
+    const TSymbolModules& Modules() const { return FModules; }
 
 signals:
     // The symbol bitmap was replaced: after an encoding that succeeded, or

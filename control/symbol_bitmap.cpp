@@ -15,6 +15,26 @@ QImage MonoBitmap(const TMonoRaster& raster) {
     return bitmap;
 }
 
+TMonoRaster RasterOfMonoBitmap(const QImage& bitmap) {
+    TMonoRaster raster;
+    if (bitmap.isNull()) return raster;
+    // Any other format or colour table becomes MonoBitmap's own.
+    const QImage mono = bitmap.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    raster.Width = mono.width();
+    raster.Height = mono.height();
+    raster.BytesPerLine = (raster.Width + 7) / 8;
+    raster.Bits.resize(static_cast<size_t>(raster.BytesPerLine) * raster.Height);
+    for (int y = 0; y < raster.Height; ++y)
+        std::memcpy(raster.Bits.data() + static_cast<size_t>(y) * raster.BytesPerLine,
+                    mono.constScanLine(y), static_cast<size_t>(raster.BytesPerLine));
+    // The bits behind the last pixel are clear in a raster.
+    if (raster.Width % 8 != 0)
+        for (int y = 0; y < raster.Height; ++y)
+            raster.Bits[static_cast<size_t>(y + 1) * raster.BytesPerLine - 1] &=
+                static_cast<uint8_t>(0xFF00u >> (raster.Width % 8));
+    return raster;
+}
+
 void DrawSymbolBitmap(QPainter& painter, const TSymbolModules& symbol, QPoint origin, int dotSize,
                       int lineHeight, const QRect& clip) {
     const qint64 moduleHeight = qint64{lineHeight} * dotSize;

@@ -14,6 +14,8 @@ class QPainter;
 // Colour index 0 is white and 1 is black, so a raster line is a scan line
 // as it stands. Null when Qt cannot hold the picture.
 QImage MonoBitmap(const TMonoRaster& raster);
+// The raster of such a bitmap, for reading back what is handed out.
+TMonoRaster RasterOfMonoBitmap(const QImage& bitmap);
 
 // Paints the symbol's set modules, each dotSize pixels wide and lineHeight x
 // dotSize high, with its top-left corner at origin; only what falls inside

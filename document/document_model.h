@@ -10,12 +10,15 @@
 #include <string_view>
 #include <vector>
 
-// A picture as the document keeps it: PNG bytes and the size in pixels, at
-// which it is placed (96 pixels an inch).
+enum class TPictureKind { Png, Emf };
+
+// A picture as the document keeps it: its file's bytes, and the size it is
+// placed at in EMU (914400 an inch).
 struct TDocumentPicture {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    std::string Png;
+    TPictureKind Kind = TPictureKind::Png;
+    std::string Data;
+    int64_t WidthEmu = 0;
+    int64_t HeightEmu = 0;
 };
 
 struct TTextRange {

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,8 +21,6 @@ constexpr std::string_view kPictureNs = "http://schemas.openxmlformats.org/drawi
 constexpr std::string_view kImageRelType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
-// Pictures keep their pixel size at 96 dots per inch; 914400 EMU per inch.
-constexpr int64_t kEmuPerPixel = 914400 / 96;
 // East Asian text needs a CJK font named for it, or some word processors fall
 // back to a Latin font without the glyphs. SimSun is the usual one, and
 // LibreOffice substitutes an installed CJK font for it.
@@ -47,8 +46,9 @@ std::u16string XmlSafe(std::u16string_view text) {
     return safe;
 }
 
-std::string ImageName(size_t index) {
-    return "image" + std::to_string(index + 1) + ".png";
+std::string ImageName(size_t index, const TDocumentPicture& picture) {
+    return "image" + std::to_string(index + 1) +
+           (picture.Kind == TPictureKind::Emf ? ".emf" : ".png");
 }
 std::string ImageRelation(size_t index) {
     return "rIdImage" + std::to_string(index + 1);
@@ -83,11 +83,11 @@ void WriteText(TXmlWriter& xml, std::u16string_view text) {
 }
 
 void WritePicture(TXmlWriter& xml, size_t index, const TDocumentPicture& picture) {
-    const std::string cx = std::to_string(picture.Width * kEmuPerPixel);
-    const std::string cy = std::to_string(picture.Height * kEmuPerPixel);
+    const std::string cx = std::to_string(picture.WidthEmu);
+    const std::string cy = std::to_string(picture.HeightEmu);
     const std::string id = std::to_string(index + 1);
     const std::string name = "Barcode " + id;
-    const std::string imageName = ImageName(index);
+    const std::string imageName = ImageName(index, picture);
     const std::string relation = ImageRelation(index);
     xml.Start("w:drawing");
     xml.Start("wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
@@ -168,6 +168,7 @@ std::string ContentTypesXml() {
            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
            "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+           "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
            "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
            "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
            "</Types>";
@@ -181,12 +182,12 @@ std::string PackageRelationsXml() {
            "</Relationships>";
 }
 
-std::string DocumentRelationsXml(size_t pictures) {
+std::string DocumentRelationsXml(const std::vector<TDocumentPicture>& pictures) {
     TXmlWriter xml;
     xml.Start("Relationships",
               {{"xmlns", "http://schemas.openxmlformats.org/package/2006/relationships"}});
-    for (size_t i = 0; i < pictures; ++i) {
-        const std::string target = "media/" + ImageName(i);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const std::string target = "media/" + ImageName(i, pictures[i]);
         xml.Empty("Relationship",
                   {{"Id", ImageRelation(i)}, {"Type", kImageRelType}, {"Target", target}});
     }
@@ -200,9 +201,9 @@ std::string WriteDocx(const TDocumentModel& document) {
     package.Add("[Content_Types].xml", ContentTypesXml());
     package.Add("_rels/.rels", PackageRelationsXml());
     package.Add("word/document.xml", DocumentXml(document));
-    const size_t pictures = document.Pictures().size();
+    const std::vector<TDocumentPicture>& pictures = document.Pictures();
     package.Add("word/_rels/document.xml.rels", DocumentRelationsXml(pictures));
-    for (size_t i = 0; i < pictures; ++i)
-        package.Add("word/media/" + ImageName(i), document.Pictures()[i].Png);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        package.Add("word/media/" + ImageName(i, pictures[i]), pictures[i].Data);
     return package.Finish();
 }

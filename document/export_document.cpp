@@ -3,6 +3,7 @@
 #include "document_record.h"
 #include "exception.h"
 #include "gbk_codec.h"
+#include "emf_picture.h"
 #include "picture_formats.h"
 #include "unicode_text.h"
 
@@ -14,12 +15,28 @@ TPictureLayout WindowPictureLayout() {
     return {1, WindowSymbolLineHeight, 0};
 }
 
-TMonoRaster WindowSymbolPicture(std::string_view record) {
-    const std::optional<TSymbolModules> symbol = EncodeSymbol(record, WindowSymbolRequest());
+TSymbolModules WindowSymbolModules(std::string_view record) {
+    std::optional<TSymbolModules> symbol = EncodeSymbol(record, WindowSymbolRequest());
     // Bytes alone never make the engine refuse them for another reason.
     if (!symbol) throw Exception("The barcode could not be encoded");
-    return RasterizeSymbol(*symbol, WindowPictureLayout());
+    return std::move(*symbol);
 }
+
+TMonoRaster WindowSymbolPicture(std::string_view record, const TSymbolReadBack& readBack) {
+    TMonoRaster picture = RasterizeSymbol(WindowSymbolModules(record), WindowPictureLayout());
+    readBack(picture, record);
+    return picture;
+}
+
+TVectorSymbol VectorSymbol(const TSymbolModules& symbol, std::string_view record,
+                           int32_t lineHeight, double moduleMillimetres,
+                           const TSymbolReadBack& readBack) {
+    const TSymbolDrawing drawing = DrawSymbol(symbol, lineHeight, WindowVectorQuietZone);
+    // Both formats draw exactly these rectangles.
+    readBack(RasterizeDrawing(drawing), record);
+    return {EncodeEmf(drawing, moduleMillimetres), EncodeSvg(drawing, 1, moduleMillimetres)};
+}
+
 
 std::u16string UsageNote() {
     return Utf8ToUtf16(
@@ -32,18 +49,33 @@ std::u16string InformationText(const TDocumentFields& fields) {
 }
 
 TDocumentPicture DocumentPicture(const TMonoRaster& raster) {
-    return {raster.Width, raster.Height, EncodePng(raster)};
+    constexpr int64_t emuPerPixel = 914400 / 96;
+    return {TPictureKind::Png, EncodePng(raster), raster.Width * emuPerPixel,
+            raster.Height * emuPerPixel};
 }
 
-TDocumentModel BuildExportDocument(const TDocumentFields& fields) {
-    const TMonoRaster symbol = WindowSymbolPicture(BuildDocumentRecord(fields));
+std::optional<TDocumentPicture> MetafilePicture(std::string emf) {
+    const std::optional<TEmfFrame> frame = EmfFrameOf(emf);
+    if (!frame) return std::nullopt;
+    constexpr int64_t emuPerUnit = 360; // a hundredth of a millimetre
+    return TDocumentPicture{TPictureKind::Emf, std::move(emf), frame->Width * emuPerUnit,
+                            frame->Height * emuPerUnit};
+}
+
+TDocumentModel BuildExportDocument(const TDocumentFields& fields, const TSymbolGeometry& geometry) {
+    const std::string record = BuildDocumentRecord(fields);
+    // Our own metafile always states its frame.
+    TDocumentPicture symbol = *MetafilePicture(VectorSymbol(WindowSymbolModules(record), record,
+                                                            geometry.LineHeight,
+                                                            geometry.ModuleMillimetres)
+                                                   .Emf);
     // The export's own order: the note into the new document, the symbol at
     // the insertion point (its start), the information text in front of the
     // first paragraph, and that paragraph bold.
     TDocumentModel document;
     TTextRange first = document.ParagraphRange(0);
     document.InsertBefore(first, UsageNote());
-    document.Paste(DocumentPicture(symbol));
+    document.Paste(std::move(symbol));
     first = document.ParagraphRange(0);
     document.InsertBefore(first, InformationText(fields));
     document.SetBold(document.ParagraphRange(0), true);

@@ -12,6 +12,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -97,9 +99,9 @@ std::optional<TMonoRaster> BlackAndWhiteRaster(const QImage& gray) {
     return raster;
 }
 
-// A black-and-white picture (the symbol the export put on the clipboard) is
-// stored through the document core, so that its PNG is the same bytes
-// whichever way the document is made; any other picture as Qt's PNG.
+// A black-and-white picture (the symbol's bitmap) is stored through the
+// document core, so that its PNG is the same bytes whichever way the
+// document is made; any other picture as Qt's PNG.
 TDocumentPicture PictureOf(const QImage& image) {
     std::optional<TMonoRaster> raster;
     if (!image.hasAlphaChannel())
@@ -109,7 +111,25 @@ TDocumentPicture PictureOf(const QImage& image) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) Fail("the picture on the clipboard cannot be stored");
-    return {image.width(), image.height(), png.toStdString()};
+    constexpr qint64 emuPerPixel = 914400 / 96;
+    return {TPictureKind::Png, png.toStdString(), image.width() * emuPerPixel,
+            image.height() * emuPerPixel};
+}
+
+// What Paste puts into the document: the clipboard's metafile, placed at
+// its frame's size, or else its picture.
+TDocumentPicture PastedPicture(const QMimeData* clipboard) {
+    if (clipboard == nullptr) Fail("there is no picture on the clipboard to paste");
+    if (clipboard->hasFormat(MetafileMimeType)) {
+        std::optional<TDocumentPicture> metafile =
+            MetafilePicture(clipboard->data(MetafileMimeType).toStdString());
+        if (!metafile) Fail("the metafile on the clipboard is damaged");
+        return std::move(*metafile);
+    }
+    const QImage picture = clipboard->hasImage() ? qvariant_cast<QImage>(clipboard->imageData())
+                                                 : QImage();
+    if (picture.isNull()) Fail("there is no picture on the clipboard to paste");
+    return PictureOf(picture);
 }
 
 void Finish(TOpenDocument& document) {
@@ -303,9 +323,7 @@ public:
         if (!SameName(member, "Paste")) Unknown(member);
         ExpectGet(member, kind, args);
         const TDocumentServerOptions& options = Document->Word->Server->Options;
-        const QImage picture = options.Picture ? options.Picture() : QImage();
-        if (picture.isNull()) Fail("there is no picture on the clipboard to paste");
-        Document->Model.Paste(PictureOf(picture));
+        Document->Model.Paste(PastedPicture(options.Clipboard ? options.Clipboard() : nullptr));
         ++Document->Revision;
         return nullptr;
     }
@@ -383,10 +401,10 @@ TDocumentServerOptions DesktopDocumentServerOptions(const TDocumentPlacement& pl
     if (options.OutputFolder.isEmpty())
         options.OutputFolder =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Trelvanic";
-    options.Picture = [] {
+    options.Clipboard = []() -> const QMimeData* {
         return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                   ? QGuiApplication::clipboard()->image()
-                   : QImage();
+                   ? QGuiApplication::clipboard()->mimeData()
+                   : nullptr;
     };
     if (!placement.Opener) {
         options.Open = OpenOnDesktop;

@@ -6,7 +6,6 @@
 
 #include "automation_server.h"
 
-#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -14,14 +13,21 @@
 #include <optional>
 #include <vector>
 
+class QMimeData;
+
+// The clipboard format of an enhanced metafile (RFC 7903).
+inline constexpr char MetafileMimeType[] = "image/emf";
+
 struct TDocumentServerOptions {
     // New documents go into this folder, named from the barcode number and
     // the time, never replacing a file...
     QString OutputFolder;
     // ...unless this is set: then every document is written to this one file.
     QString OutputFile;
-    // What Paste pastes; an empty picture means there is nothing to paste.
-    std::function<QImage()> Picture;
+    // The clipboard that Paste pastes from: an enhanced metafile when it
+    // offers one, as Word prefers it, otherwise its picture; none, or neither
+    // format, means there is nothing to paste.
+    std::function<const QMimeData*()> Clipboard;
     // Names the file; may be empty.
     std::function<QString()> BarcodeNumber;
     // Shows a written document once the application was made visible; none
@@ -38,7 +44,7 @@ struct TDocumentPlacement {
     std::optional<QString> Opener;
 };
 
-// For the desktop: the placement's folder and opener, and the clipboard's picture.
+// For the desktop: the placement's folder and opener, and the clipboard.
 TDocumentServerOptions DesktopDocumentServerOptions(const TDocumentPlacement& placement);
 
 struct TDocumentServerState;

@@ -1,9 +1,11 @@
 #include "word_export.h"
 
 #include "document_record.h"
+#include "document_server.h"
 #include "exception.h"
 #include "export_document.h"
 #include "pdf417_barcode.h"
+#include "symbol_bitmap.h"
 
 #include <QByteArray>
 
@@ -24,6 +26,16 @@ TAutoObject FirstParagraphRange(TAutoObject& document) {
     return document.Get("Paragraphs").Call("Item", {int32_t{1}}).Get("Range");
 }
 
+// The bitmap, as every program takes it, and the vector pictures: the
+// metafile that the document server (and Word) paste, SVG for the others.
+std::unique_ptr<QMimeData> SymbolMimeData(const QImage& bitmap, const TVectorSymbol& vector) {
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(bitmap);
+    data->setData(MetafileMimeType, QByteArray::fromStdString(vector.Emf));
+    data->setData("image/svg+xml", QByteArray::fromStdString(vector.Svg));
+    return data;
+}
+
 } // namespace
 
 void UseWindowBarcodeSettings(TPDF417Barcode& barcode) {
@@ -39,7 +51,14 @@ void ExportToWord(const TWordExportHost& host) {
     barcode.Lines()->Clear();
     const std::string record = BuildDocumentRecord(host.ReadDocumentFields());
     barcode.Lines()->Add(QByteArray::fromStdString(record)); // "The text is too big" ends it here
-    host.PutOnClipboard(barcode.GetExportBitmap());
+    const QImage& bitmap = barcode.GetExportBitmap();
+    host.ReadBack(RasterOfMonoBitmap(bitmap), record);
+    // The vector pictures of the same geometry: a module as wide as the
+    // bitmap's pixels at 96 an inch, rows as high as the bitmap draws them.
+    const TVectorSymbol vector = VectorSymbol(barcode.Modules(), record, barcode.LineHeight(),
+                                              barcode.DotSize() * WindowModuleMillimetres,
+                                              host.ReadBack);
+    host.PutOnClipboard(SymbolMimeData(bitmap, vector));
 
     TAutoObject word = AttachToWord(host.Automation);
     word.Get("Application").Put("Visible", true);

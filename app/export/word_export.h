@@ -6,11 +6,13 @@
 
 #include "automation_server.h"
 #include "document_fields.h"
+#include "export_document.h"
 #include "word_wrappers.h"
 
-#include <QImage>
+#include <QMimeData>
 
 #include <functional>
+#include <memory>
 
 class TPDF417Barcode;
 
@@ -18,10 +20,14 @@ class TPDF417Barcode;
 struct TWordExportHost {
     std::function<TDocumentFields()> ReadDocumentFields;
     TPDF417Barcode& Barcode;
-    std::function<void(const QImage&)> PutOnClipboard;
+    // Takes the symbol: the control's bitmap, and the same symbol as vector
+    // pictures for the programs that take them.
+    std::function<void(std::unique_ptr<QMimeData>)> PutOnClipboard;
     TAutomationServer& Automation;
     TWordApplication& WordApplication;
     std::function<void()> Minimize;
+    // Reads every picture back before it is handed out.
+    TSymbolReadBack ReadBack = ReadBackSymbol;
 };
 
 // The main window's settings of its barcode control, which the export's
@@ -30,8 +36,8 @@ struct TWordExportHost {
 void UseWindowBarcodeSettings(TPDF417Barcode& barcode);
 
 // Runs the export's steps in order. Every failure is thrown as Exception and
-// ends the export where it happens: "The text is too big" before the
-// clipboard is touched, a Word that can be neither found nor started after
-// it, a failed automation call with every reference released. Only a
-// complete export minimises.
+// ends the export where it happens: "The text is too big", or a picture that
+// does not read back as the record, before the clipboard is touched; a Word
+// that can be neither found nor started after it; a failed automation call
+// with every reference released. Only a complete export minimises.
 void ExportToWord(const TWordExportHost& host);

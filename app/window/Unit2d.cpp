@@ -151,7 +151,9 @@ void TForm2d::BitBtn1Click() {
     ExportToWord(TWordExportHost{
         [this] { return ReadDocumentFields(); },
         *PDF417Barcode1,
-        [](const QImage& bitmap) { QApplication::clipboard()->setImage(bitmap); },
+        [](std::unique_ptr<QMimeData> symbol) {
+            QApplication::clipboard()->setMimeData(symbol.release());
+        },
         *automation,
         WordApplication,
         [this] { showMinimized(); },

@@ -2,11 +2,13 @@
 // Word, and judged by the .docx it writes.
 #include "document_server.h"
 
+#include "emf_picture.h"
 #include "exception.h"
 #include "docx_reader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@ protected:
     TDocumentServerOptions Options() {
         TDocumentServerOptions options;
         options.OutputFolder = Folder.filePath("out");
-        options.Picture = [this] { return Picture; };
+        options.Clipboard = [this] { return Clipboard.get(); };
         options.BarcodeNumber = [] { return QStringLiteral("2026/001"); };
         options.Open = [this](const QString& path) { Opened.push_back(path); };
         return options;
@@ -60,8 +62,15 @@ protected:
         word.Release();
     }
 
+    static std::unique_ptr<QMimeData> ClipboardWith(const QImage& picture) {
+        auto data = std::make_unique<QMimeData>();
+        data->setImageData(picture);
+        return data;
+    }
+
     QTemporaryDir Folder;
     QImage Picture = TestPicture();
+    std::unique_ptr<QMimeData> Clipboard = ClipboardWith(Picture);
     std::vector<QString> Opened;
 };
 
@@ -107,6 +116,39 @@ TEST_F(DocumentServerTest, ExportOrderGivesHeadingAndFieldsThenPictureThenNote) 
     EXPECT_EQ(docx.Extents.at(id), (std::pair<qint64, qint64>{188 * 9525, 24 * 9525}));
     // Chinese text names an East Asian font so that every word processor finds glyphs.
     EXPECT_TRUE(docx.DocumentXml.contains("w:eastAsia=\"SimSun\""));
+}
+
+// Word pastes the metafile of a clipboard that offers one besides a bitmap,
+// at the size of its frame; so does the server. A damaged one is an error,
+// not a silent fall back to the bitmap.
+TEST_F(DocumentServerTest, AMetafileOnTheClipboardIsPastedInsteadOfItsBitmap) {
+    TSymbolDrawing drawing;
+    drawing.Width = 30;
+    drawing.Height = 10;
+    drawing.Ink = {{2, 2, 3, 6}, {9, 2, 1, 6}};
+    const std::string emf = EncodeEmf(drawing, 0.5);
+    Clipboard->setData(MetafileMimeType, QByteArray::fromStdString(emf));
+    {
+        TDocumentServer server(Options());
+        WriteLikeTheExport(server, u"note", u"info");
+        ASSERT_EQ(server.WrittenDocuments().size(), 1u);
+        const DocxContent docx = ReadDocx(server.WrittenDocuments()[0]);
+        ASSERT_EQ(docx.PictureBytes.size(), 1u);
+        const auto& [id, bytes] = *docx.PictureBytes.begin();
+        EXPECT_EQ(bytes.toStdString(), emf);
+        EXPECT_TRUE(docx.PictureParts.at(id).endsWith(".emf"));
+        // 15 mm by 5 mm; 36000 EMU a millimetre.
+        EXPECT_EQ(docx.Extents.at(id), (std::pair<qint64, qint64>{15 * 36000, 5 * 36000}));
+    }
+
+    Clipboard->setData(MetafileMimeType, QByteArray::fromStdString(emf.substr(0, 40)));
+    TDocumentServer server(Options());
+    try {
+        WriteLikeTheExport(server, u"note", u"info");
+        ADD_FAILURE() << "a damaged metafile was pasted";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Automation: the metafile on the clipboard is damaged");
+    }
 }
 
 TEST_F(DocumentServerTest, TextIsEscapedAndCharactersIllegalInXmlAreDropped) {
@@ -222,7 +264,7 @@ TEST_F(DocumentServerTest, ADocumentLeftByAnErrorIsStillWritten) {
 
 TEST_F(DocumentServerTest, BadCallsAreErrorsNamingTheMember) {
     TDocumentServerOptions options = Options();
-    options.Picture = [] { return QImage(); };
+    options.Clipboard = [] { return nullptr; };
     TDocumentServer server(options);
     TAutoObject word = server.CreateInstance("WORD.APPLICATION");
     TAutoObject document = word.Get("Documents").Get("Add");

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct Outcome {
@@ -59,6 +61,8 @@ TEST(DocumentCommandTest, FailuresExitWithTheirCodeAndLeaveNoFile) {
          {"--output", dir.filePath("missing/out.docx")},
          1,
          dir.filePath("missing/out.docx")},
+        {"module too narrow", {"--module-mm", "0.01", "--output", docx}, 2, "--module-mm"},
+        {"rows too high", {"--line-height", "11", "--output", docx}, 2, "--line-height"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -131,7 +135,33 @@ TEST(DocumentCommandTest, AFolderGetsANewDocumentThatTheOpenerIsGiven) {
     EXPECT_TRUE(written.contains(QString::fromUtf8(result.readAll())));
 }
 
-TEST(DocumentCommandTest, ThePngIsTheBitmapOfTheDocument) {
+// A module width and row height asked for are the symbol's size in the
+// document: 0.5 mm modules, rows of three, drawn at two pixels a millimetre
+// one pixel a module, which reads back to the record.
+TEST(DocumentCommandTest, TheSymbolTakesTheSizeAskedFor) {
+    QTemporaryDir dir;
+    const QString docx = dir.filePath("out.docx");
+    const Outcome outcome = RunDocument(
+        SampleOptions + QStringList{"--module-mm", "0.5", "--line-height", "3", "--output", docx});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Errors.toStdString();
+    const trelvanic::test::DocxContent content = trelvanic::test::ReadDocx(docx);
+    ASSERT_EQ(content.PictureBytes.size(), 1u);
+    const auto& [id, emf] = *content.PictureBytes.begin();
+    const QImage symbol = trelvanic::test::RenderEmf(emf, 2);
+    // 188 modules and two of quiet zone on each side.
+    EXPECT_EQ(symbol.width(), 192);
+    EXPECT_EQ(symbol.height() % 3, 1); // rows of three and four modules of quiet zone
+    EXPECT_EQ(content.Extents.at(id),
+              (std::pair<qint64, qint64>{192 * 18000LL, symbol.height() * 18000LL}));
+    const trelvanic::test::DecodedSymbol decoded = trelvanic::test::DecodePDF417Picture(symbol);
+    ASSERT_TRUE(decoded.Ok) << decoded.Error;
+    const std::string record = BuildDocumentRecord(FieldsOfTheSample());
+    EXPECT_EQ(decoded.Bytes, std::vector<uint8_t>(record.begin(), record.end()));
+}
+
+// The document's symbol is the vector picture of the window's bitmap: drawn
+// at 96 pixels an inch it is that bitmap inside two modules of white.
+TEST(DocumentCommandTest, ThePngIsTheBitmapOfTheDocumentsVectorSymbol) {
     QTemporaryDir dir;
     const QString docx = dir.filePath("out.docx");
     const QString png = dir.filePath("out.png");
@@ -145,8 +175,17 @@ TEST(DocumentCommandTest, ThePngIsTheBitmapOfTheDocument) {
     EXPECT_EQ(picture.width(), 188);
     const trelvanic::test::DocxContent content = trelvanic::test::ReadDocx(docx);
     ASSERT_EQ(content.Images.size(), 1u);
-    EXPECT_EQ(content.Images.begin()->second.convertToFormat(QImage::Format_RGB32),
+    const auto& [id, vector] = *content.Images.begin();
+    EXPECT_TRUE(content.PictureParts.at(id).endsWith(".emf"));
+    ASSERT_EQ(vector.size(), picture.size() + QSize(4, 4));
+    EXPECT_EQ(vector.copy(2, 2, picture.width(), picture.height())
+                  .convertToFormat(QImage::Format_RGB32),
               picture.convertToFormat(QImage::Format_RGB32));
+    // Placed at its size, a module 1/96 inch (9525 EMU), to the metafile's
+    // hundredth of a millimetre (360 EMU).
+    const auto [cx, cy] = content.Extents.at(id);
+    EXPECT_LE(std::abs(cx - vector.width() * 9525LL), 180);
+    EXPECT_LE(std::abs(cy - vector.height() * 9525LL), 180);
 
     const trelvanic::test::DecodedSymbol decoded = trelvanic::test::DecodePDF417Picture(picture);
     ASSERT_TRUE(decoded.Ok) << decoded.Error;

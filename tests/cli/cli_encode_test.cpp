@@ -1,5 +1,6 @@
 #include "cli_runner.h"
 #include "document_record.h"
+#include "emf_renderer.h"
 #include "gbk_codec.h"
 #include "pdf417.h"
 #include "pdf417_decoder.h"
@@ -308,7 +309,7 @@ TEST(CliEncode, RefusesBadInputWithItsExitCode) {
         {{"encode", "--format", "gif"},
          "",
          2,
-         "trelvanic-cli: The option \"--format\" takes info, png, svg or pbm, not \"gif\"." + help},
+         "trelvanic-cli: The option \"--format\" takes info, png, svg, emf or pbm, not \"gif\"." + help},
         {{"encode", "--format", "png", "--dot-size", "200"},
          Acceptance,
          2,
@@ -406,6 +407,8 @@ TEST(CliEncode, ReportsAFullDevice) {
 // decoded to the exact record bytes, CR LF and GBK included.
 QImage LoadPicture(const std::string& bytes, const std::string& format) {
     const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Without --module-mm a metafile's module is --dot-size pixels at 96 an inch.
+    if (format == "emf") return trelvanic::test::RenderEmf(data, 96 / 25.4);
     if (format != "svg") return QImage::fromData(data, format == "png" ? "PNG" : "PBM");
     QSvgRenderer renderer(data);
     if (!renderer.isValid()) return {};
@@ -439,7 +442,7 @@ TEST(CliEncode, PicturesDecodeToTheInput) {
         int Dot, LineHeight, Quiet;
     } cases[] = {
         {"png", 1, 3, 2}, {"png", 3, 2, 4}, {"pbm", 1, 3, 2},
-        {"pbm", 2, 4, 3}, {"svg", 1, 3, 2}, {"svg", 2, 3, 1},
+        {"pbm", 2, 4, 3}, {"svg", 1, 3, 2}, {"svg", 2, 3, 1}, {"emf", 1, 3, 2}, {"emf", 2, 3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Format + " dot " + std::to_string(c.Dot) + " line height " +
@@ -482,7 +485,7 @@ TEST(CliEncode, PictureFilesAreWhatBrowsersAndViewersExpect) {
 // An inverted symbol is drawn as it is: light bars on dark, with a dark quiet
 // zone; turning the picture back to dark on light must scan.
 TEST(CliEncode, InvertedPicturesAreNegatives) {
-    for (const std::string format : {"png", "svg"}) {
+    for (const std::string format : {"png", "svg", "emf"}) {
         SCOPED_TRACE(format);
         const CliResult result =
             RunCli({"encode", "--invert", "--format", format, "--dot-size", "2"}, Acceptance);
@@ -494,6 +497,36 @@ TEST(CliEncode, InvertedPicturesAreNegatives) {
         const DecodedSymbol decoded = DecodePicture(picture);
         ASSERT_TRUE(decoded.Ok) << decoded.Error;
         EXPECT_EQ(decoded.Bytes, std::vector<uint8_t>(Acceptance.begin(), Acceptance.end()));
+    }
+}
+
+// A size on paper: SVG states it in millimetres, PNG as its resolution, the
+// metafile as its frame; out-of-range widths are usage errors.
+TEST(CliEncode, TheModuleWidthGivesThePicturesSizeOnPaper) {
+    const std::vector<std::string> base{"encode", "--quiet-zone", "0", "--line-height", "3",
+                                        "--module-mm", "0.33"};
+    const auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliResult result = RunCli(args, Acceptance);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        return result.Out;
+    };
+    // 86 modules wide, 17 rows of 3.
+    const std::string svg = run({"--format", "svg"});
+    EXPECT_NE(svg.find("width=\"28.38mm\" height=\"16.83mm\" viewBox=\"0 0 86 51\""),
+              std::string::npos)
+        << svg.substr(0, 300);
+    const QImage png = QImage::fromData(QByteArray::fromStdString(run({"--format", "png", "--dot-size", "4"})));
+    EXPECT_EQ(png.dotsPerMeterX(), 12121); // 4 pixels in 0.33 mm
+    const QByteArray emf = QByteArray::fromStdString(run({"--format", "emf"}));
+    const trelvanic::test::EmfFrame frame = trelvanic::test::EmfFrameOfBytes(emf);
+    EXPECT_EQ(frame.Width, 2838);
+    EXPECT_EQ(frame.Height, 1683);
+
+    for (const std::string bad : {"0", "0.04", "10.5", "-1", "x"}) {
+        const CliResult result = RunCli({"encode", "--format", "svg", "--module-mm", bad}, Acceptance);
+        EXPECT_EQ(result.ExitCode, 2) << bad;
     }
 }
 

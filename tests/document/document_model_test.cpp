@@ -62,7 +62,7 @@ TEST(DocumentModelTest, TheInsertionPointStaysAtTheStartWhileTextGoesInThroughAR
     TDocumentModel document;
     InsertAtStart(document, u"\n\r\n\rnote");
     EXPECT_EQ(document.InsertionPoint(), 0);
-    document.Paste({4, 2, "png"});
+    document.Paste({TPictureKind::Png, "png", 4, 2});
     InsertAtStart(document, u"head\rline\n\r");
     document.SetBold(document.ParagraphRange(0), true);
     // What the export leaves: heading and lines, the picture, then the note.
@@ -75,8 +75,8 @@ TEST(DocumentModelTest, APastedPictureGetsAParagraphOfItsOwn) {
     // moves behind the picture, so a second paste follows the first.
     TDocumentModel document;
     InsertAtStart(document, u"text");
-    document.Paste({1, 1, "png"});
-    document.Paste({2, 1, "png"});
+    document.Paste({TPictureKind::Png, "png", 1, 1});
+    document.Paste({TPictureKind::Png, "png", 2, 1});
     EXPECT_EQ(Show(document), (std::vector<std::u16string>{u"#", u"#", u"text"}));
     ASSERT_EQ(document.Pictures().size(), 2u);
     EXPECT_EQ(document.Paragraphs()[1][0].Picture, 1);

@@ -9,6 +9,7 @@
 #include "word_export.h"
 
 #include "document_record.h"
+#include "emf_renderer.h"
 #include "exception.h"
 #include "gbk_codec.h"
 #include "pdf417_barcode.h"
@@ -17,9 +18,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -127,9 +131,11 @@ protected:
                 return Fields;
             },
             Barcode,
-            [this, &log](const QImage& bitmap) {
-                log.push_back("clipboard " + std::to_string(bitmap.width()) + " wide");
-                Clipboard = bitmap;
+            [this, &log](std::unique_ptr<QMimeData> symbol) {
+                log.push_back("clipboard " +
+                              std::to_string(qvariant_cast<QImage>(symbol->imageData()).width()) +
+                              " wide");
+                Clipboard = std::move(symbol);
             },
             automation,
             WordApplication,
@@ -142,7 +148,7 @@ protected:
     QString ExportThroughTheDocumentServer(const QTemporaryDir& folder) {
         TDocumentServerOptions options;
         options.OutputFile = folder.filePath("export.docx");
-        options.Picture = [this] { return Clipboard; };
+        options.Clipboard = [this] { return Clipboard.get(); };
         TDocumentServer server(options);
         std::vector<std::string> log;
         ExportToWord(Host(server, log));
@@ -152,7 +158,7 @@ protected:
     TDocumentFields Fields = SampleFields();
     TPDF417Barcode Barcode;
     TWordApplication WordApplication;
-    QImage Clipboard;
+    std::unique_ptr<QMimeData> Clipboard;
 };
 
 TEST_F(ExportTest, WordSeesTheStepsInOrderAndEveryReferenceIsReleased) {
@@ -183,7 +189,7 @@ TEST_F(ExportTest, ATextTooBigEndsTheExportBeforeTheClipboard) {
         EXPECT_STREQ(error.what(), "The text is too big");
     }
     EXPECT_EQ(word.Log, std::vector<std::string>{"read fields"});
-    EXPECT_TRUE(Clipboard.isNull());
+    EXPECT_EQ(Clipboard, nullptr);
     ASSERT_EQ(Barcode.Lines()->Count(), 1);
     EXPECT_EQ(Barcode.Lines()->Strings(0).toStdString(), BuildDocumentRecord(Fields));
     EXPECT_TRUE(Barcode.SymbolBitmap().isNull() || Barcode.SymbolBitmap().width() == 0);
@@ -197,7 +203,7 @@ TEST_F(ExportTest, NoWordToStartEndsTheExportWithTheSymbolOnTheClipboard) {
                                             "attach word.Application: no running instance",
                                             "create word.Application: not installed"};
     EXPECT_EQ(word.Log, expected);
-    EXPECT_FALSE(Clipboard.isNull());
+    EXPECT_NE(Clipboard, nullptr);
     EXPECT_EQ(word.Held(), 0);
 }
 
@@ -217,7 +223,87 @@ TEST_F(ExportTest, AFailedCallStopsThereAndReleasesEverything) {
         EXPECT_TRUE(word.Log.back().starts_with("release")) << word.Log.back();
         EXPECT_EQ(word.Held(), 0);
         EXPECT_EQ(std::count(word.Log.begin(), word.Log.end(), "minimise"), 0);
-        EXPECT_FALSE(Clipboard.isNull());
+        EXPECT_NE(Clipboard, nullptr);
+    }
+}
+
+// The clipboard keeps the control's bitmap for every program, and offers the
+// same symbol as vector pictures: drawn at 96 pixels an inch, the metafile is
+// the bitmap inside two modules of white.
+TEST_F(ExportTest, TheClipboardOffersTheBitmapAndTheSameSymbolAsVector) {
+    RecordingAutomation word;
+    ExportToWord(Host(word, word.Log));
+    ASSERT_NE(Clipboard, nullptr);
+    const QImage bitmap = qvariant_cast<QImage>(Clipboard->imageData());
+    EXPECT_EQ(bitmap.convertToFormat(QImage::Format_RGB32),
+              Barcode.GetExportBitmap().convertToFormat(QImage::Format_RGB32));
+    const QImage metafile =
+        trelvanic::test::RenderEmf(Clipboard->data(MetafileMimeType), 96 / 25.4);
+    ASSERT_EQ(metafile.size(), bitmap.size() + QSize(4, 4));
+    EXPECT_EQ(metafile.copy(2, 2, bitmap.width(), bitmap.height())
+                  .convertToFormat(QImage::Format_RGB32),
+              bitmap.convertToFormat(QImage::Format_RGB32));
+    const QImage ground = metafile.convertToFormat(QImage::Format_Grayscale8);
+    for (int x = 0; x < ground.width(); ++x)
+        for (const int y : {0, 1, ground.height() - 2, ground.height() - 1})
+            ASSERT_EQ(qGray(ground.pixel(x, y)), 255) << x << "," << y;
+    const QByteArray svg = Clipboard->data("image/svg+xml");
+    EXPECT_TRUE(svg.contains("width=\"50.8mm\"")) << svg.left(300).toStdString();
+}
+
+// Every picture is read back before it leaves: with modules spoilt past what
+// the error correction repairs, in the bitmap or in the vector drawing, the
+// export stops with the reason and nothing reaches the clipboard or Word. A
+// single spoilt module is repaired by any reader and is no reason to stop.
+TEST_F(ExportTest, ASymbolThatDoesNotReadBackIsNeverHandedOut) {
+    struct Case {
+        const char* Name;
+        int SpoiltCheck; // 1: the bitmap, 2: the vector drawing
+        int Columns;     // module columns flipped from the 20th on
+        bool EveryRow;   // or only in the second symbol row
+        bool HandedOut;
+    };
+    const Case cases[] = {
+        {"bitmap, one module", 1, 1, false, true},
+        {"bitmap, a data column", 1, 17, true, false},
+        {"vector drawing, a data column", 2, 17, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clipboard.reset();
+        RecordingAutomation word;
+        TWordExportHost host = Host(word, word.Log);
+        int checks = 0;
+        host.ReadBack = [&](const TMonoRaster& picture, std::string_view meant) {
+            TMonoRaster spoilt = picture;
+            if (++checks == c.SpoiltCheck) {
+                // The vector drawing has a quiet zone of two modules; rows are two high.
+                const int32_t quiet = c.SpoiltCheck == 2 ? 2 : 0;
+                const int32_t top = c.EveryRow ? 0 : quiet + 2;
+                const int32_t bottom = c.EveryRow ? spoilt.Height : top + 2;
+                for (int32_t y = top; y < bottom; ++y) {
+                    uint8_t* line = spoilt.Bits.data() + static_cast<size_t>(y) * spoilt.BytesPerLine;
+                    for (int32_t x = quiet + 20; x < quiet + 20 + c.Columns; ++x)
+                        line[x / 8] = static_cast<uint8_t>(line[x / 8] ^ (0x80u >> (x % 8)));
+                }
+            }
+            CheckSymbolReadsBack(spoilt, meant);
+        };
+        if (c.HandedOut) {
+            ExportToWord(host);
+            EXPECT_NE(Clipboard, nullptr);
+            EXPECT_EQ(word.Log, kExportWithoutRunningWord);
+            continue;
+        }
+        try {
+            ExportToWord(host);
+            ADD_FAILURE() << "handed out";
+        } catch (const TSymbolMisread& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("The barcode was not handed out"))
+                << error.what();
+        }
+        EXPECT_EQ(Clipboard, nullptr);
+        EXPECT_EQ(word.Log, std::vector<std::string>{"read fields"});
     }
 }
 

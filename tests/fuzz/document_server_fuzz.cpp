@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -86,7 +87,11 @@ public:
     TSession(const QString& folder, QImage picture, QString barcodeNumber) : Folder(folder) {
         TDocumentServerOptions options;
         options.OutputFolder = folder;
-        options.Picture = [picture] { return picture; };
+        if (!picture.isNull()) {
+            Clipboard = std::make_shared<QMimeData>();
+            Clipboard->setImageData(picture);
+        }
+        options.Clipboard = [clipboard = Clipboard] { return clipboard.get(); };
         options.BarcodeNumber = [barcodeNumber] { return barcodeNumber; };
         options.Open = [](const QString&) {};
         Server = std::make_unique<TDocumentServer>(options);
@@ -200,6 +205,7 @@ private:
     }
 
     QString Folder;
+    std::shared_ptr<QMimeData> Clipboard;
     std::unique_ptr<TDocumentServer> Server;
     std::vector<THeld> Held;
     std::vector<int> ActiveDocument; // by Word instance

@@ -15,6 +15,7 @@
 #include "word_export.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QClipboard>
 #include <QDir>
 #include <QTemporaryDir>
@@ -74,7 +75,9 @@ TWordExportHost WindowHost(TForm2d& form, RecordingAutomation& word) {
     return TWordExportHost{
         [&form] { return form.ReadDocumentFields(); },
         *form.PDF417Barcode1,
-        [](const QImage& bitmap) { QApplication::clipboard()->setImage(bitmap); },
+        [](std::unique_ptr<QMimeData> symbol) {
+            QApplication::clipboard()->setMimeData(symbol.release());
+        },
         word,
         form.WordApplication,
         [&form] { form.showMinimized(); },

@@ -2,6 +2,8 @@
 // main document part, so tests see paragraphs, bold runs and pictures.
 #pragma once
 
+#include "emf_renderer.h"
+
 #include <QImage>
 #include <QString>
 #include <QXmlStreamReader>
@@ -28,7 +30,10 @@ struct DocxParagraph {
 struct DocxContent {
     QString Error; // empty when the package was read whole
     std::vector<DocxParagraph> Paragraphs;
-    std::map<QString, QImage> Images;                     // by relationship id
+    // By relationship id: PNG as it is, a metafile drawn at 96 pixels an inch.
+    std::map<QString, QImage> Images;
+    std::map<QString, QByteArray> PictureBytes;           // the parts as stored
+    std::map<QString, QString> PictureParts;              // their part names
     std::map<QString, std::pair<qint64, qint64>> Extents; // cx, cy in EMU, by relationship id
     QByteArray DocumentXml;
 };
@@ -119,7 +124,11 @@ inline DocxContent ReadDocx(const QString& path) {
                 paragraph->Pictures.push_back(id);
                 content.Extents[id] = extent;
                 const std::string part = "word/" + targets[id].toStdString();
-                content.Images[id] = QImage::fromData(ReadZipEntry(archive, part.c_str()), "PNG");
+                const QByteArray bytes = ReadZipEntry(archive, part.c_str());
+                content.PictureBytes[id] = bytes;
+                content.PictureParts[id] = QString::fromStdString(part);
+                content.Images[id] = part.ends_with(".emf") ? RenderEmf(bytes, 96 / 25.4)
+                                                           : QImage::fromData(bytes, "PNG");
             }
         }
     }
