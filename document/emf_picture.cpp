@@ -12,6 +12,7 @@ namespace {
 // Record types and stock objects of the metafile format.
 constexpr uint32_t EmrHeader = 1;
 constexpr uint32_t EmrPolyPolygon = 8;
+constexpr uint32_t EmrPolyPolygon16 = 91;
 constexpr uint32_t EmrEof = 14;
 constexpr uint32_t EmrSelectObject = 37;
 constexpr uint32_t WhiteBrush = 0x80000000;
@@ -33,6 +34,7 @@ public:
             Bytes += static_cast<char>((value >> shift) & 0xFF);
     }
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
+    void I16(int32_t value) { U16(static_cast<uint16_t>(value)); }
     void U16(uint16_t value) {
         Bytes += static_cast<char>(value & 0xFF);
         Bytes += static_cast<char>(value >> 8);
@@ -61,7 +63,9 @@ struct TDeviceRect {
     int32_t Left, Top, Right, Bottom; // right and bottom exclusive
 };
 
-// Writes the rectangles as one filled poly-polygon of four corners each.
+// Writes the rectangles as one filled poly-polygon of four corners each, in
+// 16-bit points when they fit (up to 327 mm): half the bytes to store and
+// to compress.
 void PolyPolygon(TEmfBytes& out, const std::vector<TDeviceRect>& rects) {
     if (rects.empty()) return;
     TDeviceRect bounds = rects.front();
@@ -71,22 +75,32 @@ void PolyPolygon(TEmfBytes& out, const std::vector<TDeviceRect>& rects) {
         bounds.Right = std::max(bounds.Right, r.Right);
         bounds.Bottom = std::max(bounds.Bottom, r.Bottom);
     }
+    const bool narrow = bounds.Left >= 0 && bounds.Top >= 0 &&
+                        bounds.Right <= std::numeric_limits<int16_t>::max() &&
+                        bounds.Bottom <= std::numeric_limits<int16_t>::max();
     const auto count = static_cast<uint32_t>(rects.size());
-    out.Record(EmrPolyPolygon, 8 + 16 + 8 + count * 4 + count * 4 * 8);
+    const uint32_t pointBytes = narrow ? 4 : 8;
+    out.Record(narrow ? EmrPolyPolygon16 : EmrPolyPolygon,
+               8 + 16 + 8 + count * 4 + count * 4 * pointBytes);
     out.Rect(bounds.Left, bounds.Top, bounds.Right - 1, bounds.Bottom - 1);
     out.U32(count);
     out.U32(count * 4);
     for (uint32_t i = 0; i < count; ++i)
         out.U32(4);
+    const auto point = [&out, narrow](int32_t x, int32_t y) {
+        if (narrow) {
+            out.I16(x);
+            out.I16(y);
+        } else {
+            out.I32(x);
+            out.I32(y);
+        }
+    };
     for (const TDeviceRect& r : rects) {
-        out.I32(r.Left);
-        out.I32(r.Top);
-        out.I32(r.Right);
-        out.I32(r.Top);
-        out.I32(r.Right);
-        out.I32(r.Bottom);
-        out.I32(r.Left);
-        out.I32(r.Bottom);
+        point(r.Left, r.Top);
+        point(r.Right, r.Top);
+        point(r.Right, r.Bottom);
+        point(r.Left, r.Bottom);
     }
 }
 

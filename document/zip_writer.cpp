@@ -26,7 +26,7 @@ void Put32(std::string& out, uint32_t value) {
 // Raw deflate (no zlib header), as zip stores it.
 std::string Deflate(std::string_view content) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK)
         throw Exception("Cannot build the document package: the compressor cannot start");
     std::string out(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');

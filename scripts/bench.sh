@@ -2,15 +2,16 @@
 # Installs what is missing, builds the benchmark (Release) and runs our engine
 # beside its peer library: medians and the peer/engine ratio per input, then
 # instructions per encoding under callgrind, which are stable on a busy machine;
-# then the whole trelvanic-cli process per call beside the peer's CLI; last, how
-# many scanned pages a second `trelvanic-cli scan` reads.
+# then what reading every symbol back before it is handed out costs beside an
+# export; then the whole trelvanic-cli process per call beside the peer's CLI;
+# last, how many scanned pages a second `trelvanic-cli scan` reads.
 #   bash scripts/bench.sh [Google Benchmark flags]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRELVANIC_BENCH=ON -DTRELVANIC_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pdf417_bench trelvanic-cli
+cmake --build "$build" -j"$(nproc)" --target pdf417_bench handout_bench trelvanic-cli
 bench="$build/bench/pdf417_bench"
 
 echo "== $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -35,6 +36,10 @@ for input in "${inputs[@]}"; do
   printf '| %s | %s | %s | %s |\n' "$input" "${counts[0]}" "${counts[1]}" \
     "$(awk -v a="${counts[1]}" -v b="${counts[0]}" 'BEGIN { printf "%.1f", a / b }')"
 done
+
+echo
+echo "== reading symbols back before they are handed out"
+"$build/bench/handout_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 # The tool's directory in the build tree may move; find it by name.
 cli=$(find "$build" -name trelvanic-cli -type f -perm -u+x -print -quit)

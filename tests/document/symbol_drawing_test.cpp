@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,20 +46,23 @@ TEST(DrawSymbolTest, ARowIsOneRectanglePerRunAndDrawsAsTheRaster) {
 }
 
 // Drawn at whole pixels a module, the metafile is the raster; its frame is
-// the module width times the modules, in hundredths of a millimetre.
+// the module width times the modules, in hundredths of a millimetre. Beyond
+// 327 mm its points no longer fit 16 bits.
 TEST(EncodeEmfTest, TheMetafileDrawsTheDrawingAtItsSize) {
-    for (const bool inverted : {false, true}) {
-        SCOPED_TRACE(inverted ? "inverted" : "plain");
-        const TSymbolModules symbol = Modules(Rows, inverted);
-        const std::string emf = EncodeEmf(DrawSymbol(symbol, 2, 2), 0.5);
-        const std::optional<TEmfFrame> frame = EmfFrameOf(emf);
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->Width, 13 * 50);
-        EXPECT_EQ(frame->Height, 10 * 50);
-        // Two pixels a module.
-        const QImage drawn = trelvanic::test::RenderEmf(QByteArray::fromStdString(emf), 4);
-        EXPECT_EQ(Art(drawn), Art(RasterizeSymbol(symbol, {2, 2, 2})));
-    }
+    for (const double module : {0.5, 30.0})
+        for (const bool inverted : {false, true}) {
+            SCOPED_TRACE(std::to_string(module) + (inverted ? " mm, inverted" : " mm"));
+            const TSymbolModules symbol = Modules(Rows, inverted);
+            const std::string emf = EncodeEmf(DrawSymbol(symbol, 2, 2), module);
+            const std::optional<TEmfFrame> frame = EmfFrameOf(emf);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->Width, std::lround(13 * module * 100));
+            EXPECT_EQ(frame->Height, std::lround(10 * module * 100));
+            // Two pixels a module.
+            const QImage drawn =
+                trelvanic::test::RenderEmf(QByteArray::fromStdString(emf), 2 / module);
+            EXPECT_EQ(Art(drawn), Art(RasterizeSymbol(symbol, {2, 2, 2})));
+        }
 }
 
 TEST(EncodeEmfTest, SizesAMetafileCannotHoldAreRefused) {

@@ -66,19 +66,27 @@ inline QImage RenderEmf(const QByteArray& emf, double pixelsPerMillimetre) {
             else return {};
             break;
         }
-        case 8: { // poly-polygon, 32-bit points; every polygon a rectangle
+        case 8:    // poly-polygon, 32-bit points
+        case 91: { // poly-polygon, 16-bit points; every polygon a rectangle
             if (!nullPen) return {};
+            const int pointSize = type == 8 ? 8 : 4;
+            const auto coordinate = [&](qsizetype at16or32) {
+                if (pointSize == 8) return i32(at16or32);
+                return static_cast<int32_t>(static_cast<int16_t>(
+                    static_cast<uint8_t>(emf[at16or32]) | static_cast<uint8_t>(emf[at16or32 + 1]) << 8));
+            };
             const uint32_t polygons = EmfU32(emf, at + 24);
             const uint32_t points = EmfU32(emf, at + 28);
-            if (points != polygons * 4 || size != 32 + polygons * 4 + points * 8) return {};
+            if (points != polygons * 4 || size != 32 + polygons * 4 + points * pointSize) return {};
             const qsizetype first = at + 32 + polygons * 4;
+            const int c = pointSize / 2; // one coordinate's bytes
             for (uint32_t p = 0; p < polygons; ++p) {
                 if (EmfU32(emf, at + 32 + p * 4) != 4) return {};
-                const qsizetype corner = first + p * 32;
-                const int32_t left = i32(corner), top = i32(corner + 4);
-                const int32_t right = i32(corner + 16), bottom = i32(corner + 20);
-                if (i32(corner + 8) != right || i32(corner + 12) != top ||
-                    i32(corner + 24) != left || i32(corner + 28) != bottom)
+                const qsizetype corner = first + p * 4 * pointSize;
+                const int32_t left = coordinate(corner), top = coordinate(corner + c);
+                const int32_t right = coordinate(corner + 4 * c), bottom = coordinate(corner + 5 * c);
+                if (coordinate(corner + 2 * c) != right || coordinate(corner + 3 * c) != top ||
+                    coordinate(corner + 6 * c) != left || coordinate(corner + 7 * c) != bottom)
                     return {};
                 painter.fillRect(QRect(QPoint(px(left), px(top)),
                                        QPoint(px(right) - 1, px(bottom) - 1)),
