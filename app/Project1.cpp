@@ -1,11 +1,13 @@
 // The program entry: the application object with its title and error
-// handler, the main window (or with --scan the reading window), and the
-// message loop until that window closes.
+// handler, the main window (or with --scan the reading window, with --batch
+// the batch window), and the message loop until that window closes.
 #include "Unit2d.h"
 #include "application.h"
+#include "batch_window.h"
 #include "scan_window.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +19,22 @@ struct TProgramOptions {
     // --scan: the reading window instead of the main window, reading the files given.
     bool Scan = false;
     QStringList ScanFiles;
+    // --batch: the batch window instead of the main window, with the table given.
+    bool Batch = false;
+    QString BatchTable;
 };
+
+[[noreturn]] void ExitWithUsageError(const QString& message) {
+    std::fputs(
+        qPrintable(QStringLiteral("%1: %2\n").arg(QCoreApplication::applicationName(), message)),
+        stderr);
+    std::exit(2);
+}
 
 // --document-dir DIR: where exported documents go (default: "Trelvanic" in
 // the user's documents folder). --document-opener PROGRAM: what opens them
 // (default: the desktop's handler for .docx; "" opens nothing).
-// --scan [FILE...]: the reading window.
+// --scan [FILE...]: the reading window. --batch [TABLE]: the batch window.
 TProgramOptions ReadProgramOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -39,10 +51,14 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments) {
     const QCommandLineOption scan(
         QStringLiteral("scan"),
         QStringLiteral("Open the reading window instead of the main window, and read the files."));
-    parser.addOptions({folder, opener, scan});
+    const QCommandLineOption batch(
+        QStringLiteral("batch"),
+        QStringLiteral("Open the batch window instead of the main window, with the table."));
+    parser.addOptions({folder, opener, scan, batch});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
-        QStringLiteral("With --scan: scans to read (PNG, JPEG, TIFF, PDF)."),
+        QStringLiteral("With --scan: scans to read (PNG, JPEG, TIFF, PDF). With --batch: the "
+                       "table of documents (CSV, xlsx)."),
         QStringLiteral("[FILE...]"));
     parser.process(arguments);
 
@@ -50,12 +66,18 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments) {
     options.Placement.Folder = parser.value(folder);
     if (parser.isSet(opener)) options.Placement.Opener = parser.value(opener);
     options.Scan = parser.isSet(scan);
-    options.ScanFiles = parser.positionalArguments();
-    if (!options.Scan && !options.ScanFiles.isEmpty()) {
-        std::fputs(qPrintable(QStringLiteral("%1: files are read with --scan\n")
-                                  .arg(QCoreApplication::applicationName())),
-                   stderr);
-        std::exit(2);
+    options.Batch = parser.isSet(batch);
+    const QStringList files = parser.positionalArguments();
+    if (options.Scan && options.Batch)
+        ExitWithUsageError(QStringLiteral("--scan or --batch, not both"));
+    if (options.Batch) {
+        if (files.size() > 1) ExitWithUsageError(QStringLiteral("--batch takes one table"));
+        // Shown in full, and the file dialog opens in its folder.
+        if (!files.isEmpty()) options.BatchTable = QFileInfo(files.front()).absoluteFilePath();
+    } else if (options.Scan) {
+        options.ScanFiles = files;
+    } else if (!files.isEmpty()) {
+        ExitWithUsageError(QStringLiteral("files are read with --scan, a table with --batch"));
     }
     return options;
 }
@@ -71,6 +93,12 @@ int main(int argc, char* argv[]) {
         TScanWindow ScanWindow;
         ScanWindow.show();
         ScanWindow.ReadFiles(options.ScanFiles);
+        return TApplication::exec();
+    }
+    if (options.Batch) {
+        TBatchWindow BatchWindow(TApplication::DocumentFolder());
+        BatchWindow.show();
+        if (!options.BatchTable.isEmpty()) BatchWindow.SetTableFile(options.BatchTable);
         return TApplication::exec();
     }
     TForm2d Form2d;

@@ -15,6 +15,7 @@ enum class ExitCode : int {
     Usage = 2,        // the command line is wrong
     TextTooBig = 3,   // the engine's ecTextTooLong
     BadCodewords = 4, // raw codewords refused, by us or by the engine's ecBadRawCodewords
+    RowsFailed = 5,   // batch: some rows were not written (named in the report)
     NoSymbol = 6,     // scan: some file held no symbol
     Misread = 7,      // a picture did not read back as its bytes: nothing was written
 };

@@ -75,6 +75,14 @@ std::optional<std::string> TCommandLine::Value(std::string_view name) const {
     return value;
 }
 
+std::vector<std::string> TCommandLine::Values(std::string_view name) const {
+    std::vector<std::string> values;
+    for (const TGivenOption& option : Given) {
+        if (option.Name == name) values.push_back(option.Value);
+    }
+    return values;
+}
+
 std::optional<int32_t> TCommandLine::Integer(std::string_view name, int32_t min,
                                              int32_t max) const {
     const std::optional<std::string> text = Value(name);

@@ -25,6 +25,8 @@ public:
     bool Has(std::string_view name) const;
     // The value of the last occurrence, if the option was given.
     std::optional<std::string> Value(std::string_view name) const;
+    // The values of every occurrence, in order.
+    std::vector<std::string> Values(std::string_view name) const;
     const std::vector<std::string>& Positionals() const { return PositionalArgs; }
 
     // The value as a whole number in [min, max], or a usage error.

@@ -19,8 +19,11 @@ std::span<const TCliCommand> CliCommands();
 void RunRecordCommand(std::span<const std::string> args);
 void RunEncodeCommand(std::span<const std::string> args);
 void RunDocumentCommand(std::span<const std::string> args);
-// Reading scans needs image, PDF and symbol readers that would make every
-// other command start slower: the scan program does it, and the scan
-// command hands its arguments over (scan_forwarding.cpp).
+// Reading scans needs image, PDF and symbol readers, and a batch the table
+// readers, that would make every other command start slower: programs of
+// their own do it, and the commands hand their arguments over
+// (program_forwarding.cpp).
 void ForwardScanCommand(std::span<const std::string> args);
 void RunScanCommand(std::span<const std::string> args);
+void ForwardBatchCommand(std::span<const std::string> args);
+void RunBatchCommand(std::span<const std::string> args);

@@ -1,7 +1,6 @@
 #include "field_options.h"
 
-#include "gbk_codec.h"
-#include "local_time.h"
+#include "field_values.h"
 
 #include <ctime>
 
@@ -14,26 +13,6 @@ static_assert([] {
     }
     return true;
 }());
-
-// The window's multi-line fields hold their lines joined by CR LF.
-std::string WithCrLfLineBreaks(std::string_view text) {
-    std::string result;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) result += '\r';
-        result += text[i];
-    }
-    return result;
-}
-
-TDocumentFields StartFields() {
-    TDocumentFields fields;
-    const std::string none = Utf8ToGbk("无", "秘密等级");
-    fields.SecrecyLevel = none;
-    fields.Urgency = none;
-    fields.DocumentDate = FormatLocalTime(std::time(nullptr), "%Y%m%d");
-    fields.BarcodeDate = fields.DocumentDate;
-    return fields;
-}
 
 } // namespace
 
@@ -55,20 +34,18 @@ std::string FieldOptionsHelp() {
 }
 
 TDocumentFields ReadFieldOptions(const TCommandLine& line) {
-    TDocumentFields fields = StartFields();
+    TDocumentFields fields = StartDocumentFields(std::time(nullptr));
     for (size_t i = 0; i < FieldOptions.size(); ++i) {
         const TFieldOption& option = FieldOptions[i];
         const TDocumentFieldInfo& info = DocumentFieldInfos[i];
-        std::optional<std::string> value = line.Value(option.Name);
+        const std::optional<std::string> value = line.Value(option.Name);
         if (!value) continue;
-        if (info.MultiLine) {
-            *value = WithCrLfLineBreaks(*value);
-        } else if (value->find_first_of("\r\n") != std::string::npos) {
+        if (!info.MultiLine && value->find_first_of("\r\n") != std::string::npos) {
             line.Fail("The field \"" + std::string(info.Label) + "\" (--" +
                       std::string(option.Name) +
                       ") is a single line, but its value holds a line break.");
         }
-        fields.*option.Member = Utf8ToGbk(*value, info.Label);
+        fields.*option.Member = FieldValue(info, *value);
     }
     return fields;
 }

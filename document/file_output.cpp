@@ -203,6 +203,11 @@ void WriteFileWhole(const fs::path& path, std::string_view bytes, std::string_vi
     temporary.MoveTo(path, true, what);
 }
 
+bool WriteFileIfAbsent(const fs::path& path, std::string_view bytes, std::string_view what) {
+    TTemporaryFile temporary(path, bytes, what);
+    return temporary.MoveTo(path, false, what);
+}
+
 fs::path WriteNewFile(const fs::path& folder, std::string_view stem, std::string_view extension,
                       std::string_view bytes, std::string_view what) {
     std::error_code error;

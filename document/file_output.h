@@ -15,6 +15,11 @@
 void WriteFileWhole(const std::filesystem::path& path, std::string_view bytes,
                     std::string_view what = {});
 
+// Writes the file whole unless the name is taken: then writes nothing and
+// returns false. Throws Exception as WriteFileWhole.
+bool WriteFileIfAbsent(const std::filesystem::path& path, std::string_view bytes,
+                       std::string_view what = {});
+
 // Writes a new file in the folder (made if missing) under stem + extension,
 // or stem + " (2)" + extension and so on when the name is taken, never
 // replacing a file. Returns the path. Throws Exception as WriteFileWhole.

@@ -1,5 +1,6 @@
 #include "scan_report.h"
 
+#include "csv_cell.h"
 #include "hex_text.h"
 
 #include <cstdio>
@@ -39,17 +40,6 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
-std::string CsvCell(std::string value) {
-    if (LooksLikeFormula(value)) value.insert(0, "'");
-    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
-    std::string quoted = "\"";
-    for (const char c : value) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 std::string Joined(const std::vector<std::string>& lines, std::string_view separator) {
     std::string text;
     for (const std::string& line : lines) {
@@ -60,12 +50,6 @@ std::string Joined(const std::vector<std::string>& lines, std::string_view separ
 }
 
 } // namespace
-
-bool LooksLikeFormula(std::string_view value) {
-    if (value.empty()) return false;
-    if (value[0] == '=' || value[0] == '+' || value[0] == '@') return true;
-    return value[0] == '-' && value.find_first_not_of("-0123456789.") != std::string_view::npos;
-}
 
 TScannedSymbol ScannedSymbol(std::string file, int page, std::string record) {
     TScannedSymbol symbol{std::move(file), page, std::move(record), {}};

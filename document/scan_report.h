@@ -31,9 +31,5 @@ std::string ScanReportJson(const std::vector<TScannedSymbol>& symbols);
 // a formula is kept as text by a leading apostrophe.
 std::string ScanReportCsv(const std::vector<TScannedSymbol>& symbols);
 
-// Whether a spreadsheet would run the cell as a formula: it starts with
-// = + @, or with - followed by more than digits, dots and dashes.
-bool LooksLikeFormula(std::string_view value);
-
 // One block a symbol: where it was found, labelled fields, problems.
 std::string ScanReportText(const std::vector<TScannedSymbol>& symbols);

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The code point's UTF-8 bytes appended to `out`.
+void AppendUtf8(std::string& out, char32_t c);
+
 // An unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 

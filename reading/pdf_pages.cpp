@@ -51,6 +51,10 @@ TGrayPage RenderPage(const TScanSource& source, const poppler::document& documen
 
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);
+    // As a scanner sees paper: a module edge that falls inside a pixel greys
+    // it. Without smoothing, vector symbols come out with modules a pixel too
+    // wide or narrow at random, which the reader often cannot follow.
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     const poppler::image image = renderer.render_page(pdfPage.get(), source.Limits.PdfDotsPerInch,
                                                       source.Limits.PdfDotsPerInch);
     if (!image.is_valid() || image.format() != poppler::image::format_gray8)

@@ -1,6 +1,7 @@
 #include "symbol_finder.h"
 
 #include "exception.h"
+#include "skew_correction.h"
 
 #include <ZXing/ReadBarcode.h>
 
@@ -72,6 +73,82 @@ bool IsPlausible(const TFoundSymbol& symbol) {
     return std::abs(twiceArea) >= width * height * 2 / 3;
 }
 
+// A part of the view on a grid `Zoom` times as fine (bilinear).
+struct TFinerPart {
+    int32_t Left = 0, Top = 0, Zoom = 1; // where it lies in the view
+    int32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Pixels;
+};
+
+TFinerPart FinerPart(const ZXing::ImageView& view, const TBox& box, int32_t zoom) {
+    TFinerPart part;
+    const int32_t margin = std::max(16, (box.Right - box.Left) / 8);
+    part.Left = std::clamp(box.Left - margin, 0, view.width() - 1);
+    part.Top = std::clamp(box.Top - margin, 0, view.height() - 1);
+    const int32_t right = std::clamp(box.Right + margin, part.Left + 1, view.width() - 1);
+    const int32_t bottom = std::clamp(box.Bottom + margin, part.Top + 1, view.height() - 1);
+    part.Zoom = zoom;
+    part.Width = zoom * (right - part.Left);
+    part.Height = zoom * (bottom - part.Top);
+    part.Pixels.resize(static_cast<size_t>(part.Width) * static_cast<size_t>(part.Height));
+    const auto at = [&view](int32_t x, int32_t y) { return static_cast<double>(*view.data(x, y)); };
+    for (int32_t y = 0; y < part.Height; ++y)
+        for (int32_t x = 0; x < part.Width; ++x) {
+            const double sx = part.Left + (x + 0.5) / zoom - 0.5;
+            const double sy = part.Top + (y + 0.5) / zoom - 0.5;
+            const int32_t x0 = std::clamp(static_cast<int32_t>(sx), 0, view.width() - 2);
+            const int32_t y0 = std::clamp(static_cast<int32_t>(sy), 0, view.height() - 2);
+            const double fx = std::clamp(sx - x0, 0.0, 1.0), fy = std::clamp(sy - y0, 0.0, 1.0);
+            const double upper = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
+            const double lower = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+            part.Pixels[static_cast<size_t>(y) * part.Width + x] =
+                static_cast<uint8_t>(upper + (lower - upper) * fy + 0.5);
+        }
+    return part;
+}
+
+// Whether the symbol reads the same from its part of the page resampled on
+// a finer grid. Past what its error correction can repair, zxing 1.4 now and
+// then "repairs" a poor symbol into other bytes (a wide symbol at level 3
+// scanned at 150 dpi, for one); other pixels do not lead it to the same
+// wrong bytes, while a good symbol reads the same from them. A neighbour in
+// the margin is told apart by where it lies.
+bool ReadsAgain(const ZXing::ImageView& view, const ZXing::DecodeHints& hints,
+                const TFoundSymbol& symbol) {
+    const TBox box = BoxOf(symbol);
+    for (const int32_t zoom : {2, 3}) {
+        const TFinerPart part = FinerPart(view, box, zoom);
+        const ZXing::ImageView finer(part.Pixels.data(), part.Width, part.Height,
+                                     ZXing::ImageFormat::Lum);
+        for (const ZXing::Result& result : ZXing::ReadBarcodes(finer, hints)) {
+            if (!result.isValid()) continue;
+            double x = 0, y = 0;
+            for (size_t corner = 0; corner < 4; ++corner) {
+                x += result.position()[corner].x;
+                y += result.position()[corner].y;
+            }
+            x = part.Left + x / 4 / zoom;
+            y = part.Top + y / 4 / zoom;
+            if (x < box.Left || x > box.Right || y < box.Top || y > box.Bottom) continue;
+            // This symbol read again: other bytes mean one of the readings is
+            // wrong, and which is not known.
+            return std::equal(result.bytes().begin(), result.bytes().end(),
+                              symbol.Bytes.begin(), symbol.Bytes.end(),
+                              [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+        }
+    }
+    return false;
+}
+
+// The symbols that read the same again; whole, so that their part of the
+// view holds all of them.
+std::vector<TFoundSymbol> Confirmed(const ZXing::ImageView& view, const ZXing::DecodeHints& hints,
+                                    std::vector<TFoundSymbol> symbols) {
+    std::erase_if(symbols,
+                  [&](const TFoundSymbol& symbol) { return !ReadsAgain(view, hints, symbol); });
+    return symbols;
+}
+
 // The symbols in the view, their corners moved by `left` and `top` pixels.
 std::vector<TFoundSymbol> Read(const ZXing::ImageView& view, const ZXing::DecodeHints& hints,
                                int32_t left = 0, int32_t top = 0) {
@@ -133,6 +210,21 @@ void RestoreCutTops(const ZXing::ImageView& view, const ZXing::DecodeHints& hint
     }
 }
 
+// A symbol turned too far for the reader, read again from the band of the
+// page that holds it, turned back.
+std::vector<TFoundSymbol> ReadDeskewed(const TGrayPage& page, const ZXing::DecodeHints& hints) {
+    const std::optional<TDeskew> deskew = FindSkewedSymbol(page);
+    if (!deskew) return {};
+    const TGrayPage band = DeskewedBand(page, *deskew);
+    const ZXing::ImageView view(band.Pixels.data(), band.Width, band.Height,
+                                ZXing::ImageFormat::Lum);
+    std::vector<TFoundSymbol> symbols = Confirmed(view, hints, Read(view, hints));
+    for (TFoundSymbol& symbol : symbols)
+        for (TPoint& corner : symbol.Corners)
+            corner = PagePoint(*deskew, corner);
+    return symbols;
+}
+
 } // namespace
 
 std::vector<TFoundSymbol> FindSymbols(const TGrayPage& page) {
@@ -149,6 +241,8 @@ std::vector<TFoundSymbol> FindSymbols(const TGrayPage& page) {
     std::vector<TFoundSymbol> symbols = Read(view, hints);
     if (symbols.empty() && page.Height > BandHeight) symbols = ReadInBands(view, hints);
     if (symbols.size() > 1) RestoreCutTops(view, hints, symbols);
+    symbols = Confirmed(view, hints, std::move(symbols));
+    if (symbols.empty()) symbols = ReadDeskewed(page, hints);
     SortInReadingOrder(symbols);
     return symbols;
 }

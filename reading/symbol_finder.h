@@ -3,16 +3,12 @@
 #pragma once
 
 #include "gray_page.h"
+#include "page_point.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct TPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-};
 
 struct TFoundSymbol {
     // The symbol's content byte for byte: a record is GBK, which no guess of

@@ -16,6 +16,8 @@ packages=(
   libjpeg62-turbo-dev libtiff-dev libpoppler-cpp-dev libzxing-dev
   # the reading window's ledger as a workbook
   libxlsxwriter-dev
+  # tables of documents: .xlsx workbooks' XML
+  libexpat1-dev
   # tests: the decoder's Python binding, end-to-end document check, headless display
   python3-zxing-cpp
   libreoffice-writer-nogui poppler-utils xvfb xauth desktop-file-utils

@@ -1,6 +1,6 @@
 #include "tab_separated_text.h"
 
-#include "scan_report.h"
+#include "csv_cell.h"
 #include "scan_row.h"
 
 #include <QRegularExpression>

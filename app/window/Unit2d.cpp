@@ -1,6 +1,7 @@
 #include "Unit2d.h"
 
 #include "application.h"
+#include "batch_window.h"
 #include "help_page.h"
 #include "window_font.h"
 #include "word_export.h"
@@ -127,9 +128,11 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
             [this] { CallHandler([this] { BitBtn2Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this,
             [this] { CallHandler([this] { BitBtn3Click(); }); });
-    // The designed form has no room for the reading window: a key opens it.
+    // The designed form has no room for the reading and batch windows: keys open them.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this,
             [this] { CallHandler([this] { OpenScanWindow(); }); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this), &QShortcut::activated, this,
+            [this] { CallHandler([this] { OpenBatchWindow(); }); });
 
     Edit1->setFocus();
     FormCreate();
@@ -181,6 +184,18 @@ void TForm2d::OpenScanWindow() {
     FScanWindow->activateWindow();
 }
 
+void TForm2d::OpenBatchWindow() {
+    if (FBatchWindow.isNull()) {
+        // Its files go where the export puts its documents, unless the user picks another folder.
+        FBatchWindow = new TBatchWindow(TApplication::DocumentFolder(), this);
+        FBatchWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    FBatchWindow->setWindowState(FBatchWindow->windowState() & ~Qt::WindowMinimized);
+    FBatchWindow->show();
+    FBatchWindow->raise();
+    FBatchWindow->activateWindow();
+}
+
 TDocumentFields TForm2d::ReadDocumentFields() const {
     TDocumentFields fields;
     fields.BarcodeNumber = ReadField(Label3, Edit1->text());
@@ -223,6 +238,7 @@ bool TForm2d::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2d::closeEvent(QCloseEvent* event) {
     if (FScanWindow) FScanWindow->close();
+    if (FBatchWindow) FBatchWindow->close();
     QWidget::closeEvent(event);
 }
 

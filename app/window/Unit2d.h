@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class TBatchWindow;
 class TScanWindow;
 
 class TForm2d : public QWidget, public Ui::TForm2d {
@@ -31,6 +32,8 @@ public:
     void BitBtn3Click();
     // Ctrl+R: the reading window, one at a time, raised when already open.
     void OpenScanWindow();
+    // Ctrl+B: the batch window, in the same way.
+    void OpenBatchWindow();
 
     // Never connected: the export drives Word late-bound (see word_wrappers.h).
     TWordDocument WordDocument;
@@ -40,11 +43,12 @@ protected:
     // Makes BitBtn1 the default button for Enter in the single-line controls
     // and feeds typed characters of ComboBox1/2 to ComboBox1KeyPress.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The reading window belongs to the program's window and closes with it.
+    // The reading and batch windows belong to the program's window and close with it.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     bool DiscardsTyping(const QObject* control) const;
 
     QPointer<TScanWindow> FScanWindow;
+    QPointer<TBatchWindow> FBatchWindow;
 };

@@ -69,3 +69,7 @@ const TDocumentPlacement& TApplication::DocumentPlacement() {
 void TApplication::SetDocumentPlacement(TDocumentPlacement placement) {
     Placement() = std::move(placement);
 }
+
+QString TApplication::DocumentFolder() {
+    return DesktopDocumentServerOptions(Placement()).OutputFolder;
+}

@@ -40,6 +40,8 @@ public:
     // command line chose (--document-dir, --document-opener).
     static const TDocumentPlacement& DocumentPlacement();
     static void SetDocumentPlacement(TDocumentPlacement placement);
+    // The placement's folder, or the default when it names none.
+    static QString DocumentFolder();
 };
 
 // Runs an event handler that may throw. Qt must not see an exception leave a

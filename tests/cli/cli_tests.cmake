@@ -14,3 +14,17 @@ endforeach()
 # The tool starts without a window toolkit: it must not link Qt at all.
 add_test(NAME cli_links_no_qt
   COMMAND sh -c "ldd \"$1\" | grep -i qt && exit 1 || exit 0" sh $<TARGET_FILE:trelvanic-cli>)
+
+# The round trip's tests share one LibreOffice conversion, made in
+# SetUpTestSuite: ctest runs the program whole, not a process (and a
+# conversion) a test.
+get_property(test_includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+list(FILTER test_includes EXCLUDE REGEX "/scan_round_trip_test\\[")
+set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${test_includes})
+add_test(NAME ScanRoundTrip COMMAND scan_round_trip_test)
+set_tests_properties(ScanRoundTrip PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRELVANIC_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
+# The batch tests write workbooks as spreadsheet programs do.
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+target_link_libraries(cli_batch_test PRIVATE PkgConfig::XLSXWRITER)

@@ -6,9 +6,10 @@
 // may give nothing, but never a wrong record, and the read rate is logged.
 #include "hex_text.h"
 #include "cli_runner.h"
+#include "scanned_records.h"
+#include "scan_simulation.h"
 
 #include <QImage>
-#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,145 +19,30 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using trelvanic::test::AreaResample;
 using trelvanic::test::RunCli;
+using trelvanic::test::ScanCondition;
+using trelvanic::test::ScanConditions;
+using trelvanic::test::WriteScan;
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-// Resamples to `scale` output pixels per input pixel, each output pixel the
-// mean of the area it covers: what a scanner's sensor does, so a module that
-// falls across two pixels greys both instead of widening one.
-QImage AreaResample(const QImage& gray, double scale) {
-    const auto weights = [scale](int from, int to) {
-        // For each output pixel: (first input pixel, weights of the inputs it covers).
-        std::vector<std::pair<int, std::vector<double>>> table(static_cast<size_t>(to));
-        for (int out = 0; out < to; ++out) {
-            const double begin = out / scale, end = (out + 1) / scale;
-            auto& [first, w] = table[static_cast<size_t>(out)];
-            first = static_cast<int>(std::floor(begin));
-            for (int in = first; in < from && in < end; ++in)
-                w.push_back((std::min(end, in + 1.0) - std::max(begin, double(in))) * scale);
-        }
-        return table;
-    };
-    const int width = static_cast<int>(std::lround(gray.width() * scale));
-    const int height = static_cast<int>(std::lround(gray.height() * scale));
-    const auto across = weights(gray.width(), width);
-    const auto down = weights(gray.height(), height);
-    std::vector<double> rows(static_cast<size_t>(width) * static_cast<size_t>(gray.height()));
-    for (int y = 0; y < gray.height(); ++y)
-        for (int x = 0; x < width; ++x) {
-            double sum = 0;
-            const auto& [first, w] = across[static_cast<size_t>(x)];
-            for (size_t i = 0; i < w.size(); ++i)
-                sum += w[i] * gray.constScanLine(y)[first + static_cast<int>(i)];
-            rows[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                sum;
-        }
-    QImage out(width, height, QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            double sum = 0;
-            const auto& [first, w] = down[static_cast<size_t>(y)];
-            for (size_t i = 0; i < w.size(); ++i)
-                sum += w[i] * rows[static_cast<size_t>(first + static_cast<int>(i)) *
-                                       static_cast<size_t>(width) +
-                                   static_cast<size_t>(x)];
-            out.scanLine(y)[x] = static_cast<uchar>(std::clamp(std::lround(sum), 0L, 255L));
-        }
-    return out;
-}
-
-// A separable Gaussian over `area` only: outside it the page is white, which
-// a blur leaves white.
-void GaussianBlur(QImage& page, QRect area, double sigma) {
-    const int radius = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> kernel;
-    double total = 0;
-    for (int i = -radius; i <= radius; ++i)
-        total += kernel.emplace_back(std::exp(-i * i / (2 * sigma * sigma)));
-    for (double& k : kernel)
-        k /= total;
-    area = area.adjusted(-radius, -radius, radius, radius).intersected(page.rect());
-    const auto pass = [&](bool across) {
-        const QImage source = page.copy();
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                double sum = 0;
-                for (int i = -radius; i <= radius; ++i) {
-                    const int sx = std::clamp(across ? x + i : x, 0, page.width() - 1);
-                    const int sy = std::clamp(across ? y : y + i, 0, page.height() - 1);
-                    sum += kernel[static_cast<size_t>(i + radius)] * source.constScanLine(sy)[sx];
-                }
-                page.scanLine(y)[x] = static_cast<uchar>(std::clamp(std::lround(sum), 0L, 255L));
-            }
-    };
-    pass(true);
-    pass(false);
-}
-
-// Sensor noise over the whole page, seeded so a failure repeats. Drawn from a
-// table of normal samples: a draw per pixel would take seconds a page.
-void AddNoise(QImage& page, double sigma, unsigned seed) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(0, sigma);
-    std::vector<int> samples(1 << 16);
-    for (int& sample : samples)
-        sample = static_cast<int>(std::lround(normal(random)));
-    uint32_t state = seed * 2654435761u + 1; // xorshift32, never zero
-    for (int y = 0; y < page.height(); ++y) {
-        uchar* line = page.scanLine(y);
-        for (int x = 0; x < page.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            line[x] = static_cast<uchar>(std::clamp(line[x] + samples[state >> 16], 0, 255));
-        }
-    }
-}
-
-struct Condition {
-    const char* Name;
-    bool Blur = false;
-    double Noise = 0; // standard deviation in grey levels
-    double Turn = 0;  // degrees, clockwise for one record, anticlockwise for the next
-    bool Jpeg = false;
-    // Whether every page must read at 200 and 300 dpi, or its rate is only logged.
-    bool Required = true;
-};
-
-// Noise of 8 grey levels is a cheap office scanner's paper white; 1.5
-// degrees is the skew a feeder usually stays within. Together with blur and
-// JPEG they leave the reader a thin margin at 200 dpi: with twice the noise,
-// or a 2 degree skew, some pages there give nothing.
-const Condition Conditions[] = {
-    {"clean"},
-    {"blur", true},
-    {"noise", false, 8},
-    {"turned", false, 0, 1.5},
-    {"jpeg", false, 0, 0, true},
-    {"all", true, 8, 1.5, true},
-    // A feeder can skew a sheet this much, but rows two modules high leave the
-    // reader too little of each row to follow it: logged until it copes.
-    {"turned3", false, 0, 3, false, false},
-};
-
 // The window's symbol (one pixel per module, rows two high) on an A4 page
-// scanned at `dpi`, under `condition`; written as PNG, or JPEG at quality 75.
-std::string ScannedPage(const QImage& symbol, int dpi, const Condition& condition, bool clockwise,
-                        unsigned seed, const QString& path) {
+// scanned at `dpi`, under `condition`.
+std::string ScannedPage(const QImage& symbol, int dpi, const ScanCondition& condition,
+                        bool clockwise, unsigned seed, const QString& path) {
     const double scale = dpi / 96.0;
     QImage page(static_cast<int>(std::lround(8.27 * dpi)),
                 static_cast<int>(std::lround(11.69 * dpi)), QImage::Format_Grayscale8);
@@ -164,7 +50,6 @@ std::string ScannedPage(const QImage& symbol, int dpi, const Condition& conditio
     const QImage tile = AreaResample(symbol, scale);
     // Where the top of a document's first page holds the symbol.
     const QRect placed(dpi, dpi * 3 / 2, tile.width(), tile.height());
-    QRect touched = placed;
     {
         QPainter painter(&page);
         if (condition.Turn != 0) {
@@ -174,20 +59,12 @@ std::string ScannedPage(const QImage& symbol, int dpi, const Condition& conditio
             turn.rotate(clockwise ? condition.Turn : -condition.Turn);
             turn.translate(-tile.width() / 2.0, -tile.height() / 2.0);
             painter.setTransform(turn);
-            touched = turn.mapRect(QRectF(tile.rect())).toAlignedRect();
             painter.drawImage(QPoint(0, 0), tile);
         } else {
             painter.drawImage(placed.topLeft(), tile);
         }
     }
-    // Optics and toner spread: about a tenth of a millimetre, whatever the dpi.
-    if (condition.Blur) GaussianBlur(page, touched, 0.4 * scale);
-    if (condition.Noise > 0) AddNoise(page, condition.Noise, seed);
-    QImageWriter writer(path + (condition.Jpeg ? ".jpg" : ".png"));
-    // PNG: the fastest compression, noise does not compress anyway.
-    writer.setQuality(condition.Jpeg ? 75 : 100);
-    EXPECT_TRUE(writer.write(page)) << writer.errorString().toStdString();
-    return writer.fileName().toStdString();
+    return WriteScan(std::move(page), dpi, condition, seed, path);
 }
 
 struct Record {
@@ -233,7 +110,7 @@ TEST(ScanConditions, EverySymbolReadsAt200And300DpiAndNoneIsMisread) {
         std::string File;
         std::string Record; // hex
         int Dpi;
-        const Condition* Scanned;
+        const ScanCondition* Scanned;
     };
     std::vector<Page> pages;
     unsigned seed = 1;
@@ -250,7 +127,7 @@ TEST(ScanConditions, EverySymbolReadsAt200And300DpiAndNoneIsMisread) {
         const QImage symbol = QImage(png).convertToFormat(QImage::Format_Grayscale8);
         ASSERT_FALSE(symbol.isNull());
         for (const int dpi : {150, 200, 300})
-            for (const Condition& condition : Conditions)
+            for (const ScanCondition& condition : ScanConditions)
                 pages.push_back(
                     {ScannedPage(
                          symbol, dpi, condition, r % 2 == 0, seed++,
@@ -259,17 +136,10 @@ TEST(ScanConditions, EverySymbolReadsAt200And300DpiAndNoneIsMisread) {
                      ToHex(built.Out), dpi, &condition});
     }
 
-    std::vector<std::string> args{"scan"};
+    std::vector<std::string> files;
     for (const Page& page : pages)
-        args.push_back(page.File);
-    args.insert(args.end(), {"--format", "json"});
-    const auto scan = RunCli(args);
-    // 6: a 150 dpi page may give nothing; everything else must be read.
-    ASSERT_TRUE(scan.ExitCode == 0 || scan.ExitCode == 6) << scan.ExitCode << scan.Err;
-    std::map<std::string, std::vector<std::string>> read; // file -> records read (hex)
-    for (const auto& symbol : QJsonDocument::fromJson(QByteArray::fromStdString(scan.Out)).array())
-        read[symbol.toObject()["file"].toString().toStdString()].push_back(
-            symbol.toObject()["record_hex"].toString().toStdString());
+        files.push_back(page.File);
+    std::map<std::string, std::vector<std::string>> read = trelvanic::test::ScannedRecords(files);
 
     // "150 dpi" or "300 dpi, turned3" -> (read, pages)
     std::map<std::string, std::pair<int, int>> rate;

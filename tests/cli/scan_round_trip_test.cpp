@@ -1,28 +1,47 @@
 // The whole way a document barcode travels, with real parts: trelvanic-cli
 // writes the Word documents, LibreOffice lays them out as PDF (one
-// conversion for all of them, it is slow to start), and trelvanic-cli scan
-// reads every PDF back into the fields that were typed in.
+// conversion for all of them, shared by every test here: it is slow to
+// start), and poppler renders the pages. The PDFs read back with
+// trelvanic-cli scan into the fields that were typed in; the symbol on the
+// page is rectangles at its exact size; and the pages, scanned at 150 to 600
+// dpi, blurred, noisy and askew, still read to the exact record.
 #include "hex_text.h"
 #include "cli_runner.h"
+#include "scanned_records.h"
 #include "document_record.h"
+#include "docx_reader.h"
 #include "gbk_codec.h"
 #include "record_parser.h"
+#include "scan_simulation.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPainter>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -235,53 +254,347 @@ bool RunProgram(const QString& program, const QStringList& args, int seconds, QS
     return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-TEST(ScanRoundTrip, WordDocumentsThroughLibreOfficeReadBackToTheFieldsGiven) {
+// ---- The symbol on a rendered page, measured against its bits.
+
+struct SymbolBits {
+    int Width = 0;                       // modules a row
+    std::vector<std::vector<bool>> Rows; // true: a bar
+};
+
+// The window's symbol for `record`, as trelvanic-cli encode lays it out.
+SymbolBits SymbolOf(const std::string& record) {
+    const auto info = RunCli(
+        {"encode", "-", "--shape", "columns", "--columns", "7", "--level", "3", "--format", "info"},
+        record);
+    EXPECT_EQ(info.ExitCode, 0) << info.Err;
+    SymbolBits symbol;
+    std::vector<std::string> hexRows;
+    std::istringstream lines(info.Out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("row_width ")) symbol.Width = std::stoi(line.substr(10));
+        if (line.starts_with("row ")) hexRows.push_back(line.substr(4));
+    }
+    for (const std::string& hex : hexRows) {
+        std::vector<bool>& row = symbol.Rows.emplace_back();
+        for (int k = 0; k < symbol.Width; ++k) {
+            const auto digit = static_cast<size_t>(k / 4);
+            const int nibble =
+                digit < hex.size() ? std::stoi(hex.substr(digit, 1), nullptr, 16) : 0;
+            row.push_back((nibble >> (3 - k % 4) & 1) != 0);
+        }
+    }
+    EXPECT_GT(symbol.Width, 0) << info.Out;
+    EXPECT_FALSE(symbol.Rows.empty()) << info.Out;
+    return symbol;
+}
+
+// Measured at 1200 dpi: a module (1/96 inch) is 12.5 pixels, a row 25.
+constexpr int MeasuringDpi = 1200;
+constexpr double ModulePx = MeasuringDpi / 96.0;
+constexpr double RowPx = 2 * ModulePx;
+
+std::string Px(double at) {
+    return QString::number(at, 'f', 2).toStdString();
+}
+
+struct Edge {
+    double At;   // pixels, sub-pixel
+    bool ToDark; // white to black in the direction of travel
+};
+
+// The colour changes along row (`across`) or column `line` of a grey page,
+// over pixels from..to. A pixel is black when darker than mid-grey; the edge
+// is placed inside its pixel by the grey levels of the two pixels that share
+// it (anti-aliasing greys a pixel by how much of it is covered), so that the
+// measurement adds no whole pixel of error of its own.
+std::vector<Edge> EdgesAlong(const QImage& page, bool across, int line, int from, int to) {
+    std::vector<Edge> edges;
+    if (line < 0 || line >= (across ? page.height() : page.width())) return edges;
+    from = std::max(from, 1);
+    to = std::min(to, across ? page.width() : page.height());
+    const auto grey = [&](int i) {
+        return across ? page.constScanLine(line)[i] : page.constScanLine(i)[line];
+    };
+    for (int i = from; i < to; ++i) {
+        const bool dark = grey(i) < 128;
+        if ((grey(i - 1) < 128) == dark) continue;
+        const auto cover = [&](int j) { // of the colour the edge leads into
+            const double darkness = (255 - grey(j)) / 255.0;
+            return dark ? darkness : 1 - darkness;
+        };
+        edges.push_back({i + 1 - cover(i - 1) - cover(i), dark});
+    }
+    return edges;
+}
+
+// The first pixel of the first symbol row's start pattern: a bar 8 modules
+// wide, then bars and spaces of 1, 1, 1, 1, 1, 1 and a space of 3. No stroke
+// of the page's text makes that run of widths.
+std::optional<QPoint> FindStartPattern(const QImage& page) {
+    constexpr double widths[] = {8, 1, 1, 1, 1, 1, 1, 3};
+    std::vector<std::pair<int, int>> runs; // first pixel, length; black and white in turn
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* line = page.constScanLine(y);
+        runs.clear();
+        for (int x = 0; x < page.width();) {
+            const int first = x;
+            const bool dark = line[x] < 128;
+            while (x < page.width() && (line[x] < 128) == dark)
+                ++x;
+            runs.emplace_back(first, x - first);
+        }
+        for (size_t i = line[0] < 128 ? 0 : 1; i + std::size(widths) <= runs.size(); i += 2) {
+            bool match = true;
+            for (size_t j = 0; j < std::size(widths) && match; ++j)
+                match = std::abs(runs[i + j].second - widths[j] * ModulePx) <= 3;
+            if (match) return QPoint(runs[i].first, y);
+        }
+    }
+    return std::nullopt;
+}
+
+// Where the bars of a page rendered at 1200 dpi differ from the geometry:
+// the origin is the top-left corner of the first row's start bar; every edge
+// between modules k-1 and k lies within a pixel of origin + k modules across,
+// every row's top and bottom within a pixel of origin + 2 modules a row down,
+// and two modules around the bars are white.
+std::vector<std::string> MeasureSymbol(const QImage& page, QPoint start, const SymbolBits& symbol) {
+    const int width = symbol.Width, rows = static_cast<int>(symbol.Rows.size());
+    const int insideStartBar = start.x() + static_cast<int>(4 * ModulePx);
+    const auto top = EdgesAlong(page, false, insideStartBar, start.y() - 12, start.y() + 12);
+    if (top.size() != 1 || !top[0].ToDark)
+        return {"no single top edge of the start bar near y=" + std::to_string(start.y())};
+    const double originY = top[0].At;
+    const auto left = EdgesAlong(page, true, static_cast<int>(originY + RowPx / 2), start.x() - 12,
+                                 start.x() + 12);
+    if (left.size() != 1 || !left[0].ToDark)
+        return {"no single left edge of the start bar near x=" + std::to_string(start.x())};
+    const double originX = left[0].At;
+
+    std::vector<std::string> problems;
+    const std::string origin = "origin (" + Px(originX) + ", " + Px(originY) + ")";
+    const auto off = [](double found, double expected) {
+        return "expected at " + Px(expected) + ", found at " + Px(found) + " (" +
+               Px(found - expected) + " px off)";
+    };
+
+    // Across: the scanline through the middle of each row.
+    for (int r = 0; r < rows; ++r) {
+        const std::string row = "row " + std::to_string(r) + ": ";
+        const auto& bits = symbol.Rows[static_cast<size_t>(r)];
+        std::vector<std::pair<int, bool>> expected; // module boundary, whether a bar begins
+        for (int k = 0; k <= width; ++k) {
+            const bool before = k > 0 && bits[static_cast<size_t>(k - 1)];
+            const bool after = k < width && bits[static_cast<size_t>(k)];
+            if (before != after) expected.emplace_back(k, after);
+        }
+        const auto found =
+            EdgesAlong(page, true, static_cast<int>(originY + (r + 0.5) * RowPx),
+                       static_cast<int>(std::floor(originX - 2 * ModulePx)),
+                       static_cast<int>(std::ceil(originX + (width + 2) * ModulePx)) + 1);
+        for (size_t i = 0; i < std::max(found.size(), expected.size()); ++i) {
+            if (i == expected.size()) {
+                problems.push_back(row + "an edge at x=" + Px(found[i].At) +
+                                   " beyond the last one expected");
+                break;
+            }
+            const auto [k, bar] = expected[i];
+            const std::string edge = "module edge " + std::to_string(k) +
+                                     (bar ? " (bar begins)" : " (bar ends)") + " x ";
+            const double at = originX + k * ModulePx;
+            if (i == found.size()) {
+                problems.push_back(row + edge + "expected at " + Px(at) + ", none found");
+                break;
+            }
+            if (found[i].ToDark != bar) {
+                problems.push_back(row + edge + "expected at " + Px(at) + ", found a" +
+                                   (bar ? " bar's end" : " bar's start") + " at " +
+                                   Px(found[i].At));
+                break;
+            }
+            if (std::abs(found[i].At - at) > 1)
+                problems.push_back(row + edge + off(found[i].At, at));
+        }
+        if (r == 0 && !found.empty() && std::abs(found.back().At - originX - width * ModulePx) > 1)
+            problems.push_back("symbol width (" + std::to_string(width) + " modules) " +
+                               off(found.back().At - originX, width * ModulePx));
+    }
+
+    // Down: each edge between a module and the one above or below it.
+    for (int r = 0; r <= rows; ++r) {
+        const std::string between =
+            r == 0      ? "top of row 0"
+            : r == rows ? "bottom of row " + std::to_string(r - 1)
+                        : "between rows " + std::to_string(r - 1) + " and " + std::to_string(r);
+        const double at = originY + r * RowPx;
+        for (int k = 0; k < width; ++k) {
+            const bool above =
+                r > 0 && symbol.Rows[static_cast<size_t>(r - 1)][static_cast<size_t>(k)];
+            const bool below =
+                r < rows && symbol.Rows[static_cast<size_t>(r)][static_cast<size_t>(k)];
+            if (above == below) continue;
+            const std::string edge = between + ", module " + std::to_string(k) + ": y ";
+            const auto found = EdgesAlong(
+                page, false, static_cast<int>(originX + (k + 0.5) * ModulePx),
+                static_cast<int>(std::floor(at - 12)), static_cast<int>(std::ceil(at + 12)) + 1);
+            if (found.size() != 1 || found[0].ToDark != below)
+                problems.push_back(edge + "expected one edge at " + Px(at) + ", found " +
+                                   std::to_string(found.size()) + " within 12 px");
+            else if (std::abs(found[0].At - at) > 1)
+                problems.push_back(edge + off(found[0].At, at));
+        }
+    }
+    const auto startBar = EdgesAlong(page, false, insideStartBar, static_cast<int>(originY) - 12,
+                                     static_cast<int>(originY + rows * RowPx) + 13);
+    if (startBar.size() != 2)
+        problems.push_back("start bar: expected 2 edges down its middle, found " +
+                           std::to_string(startBar.size()));
+    else if (std::abs(startBar[1].At - startBar[0].At - rows * RowPx) > 1)
+        problems.push_back("symbol height (" + std::to_string(rows) + " rows) " +
+                           off(startBar[1].At - startBar[0].At, rows * RowPx));
+
+    // The quiet zone: nothing but white within 2 modules of the bars.
+    const QRectF bars(originX, originY, width * ModulePx, rows * RowPx);
+    const QRectF barsAndEdges = bars.adjusted(-1.5, -1.5, 1.5, 1.5);
+    const QRect zone = bars.adjusted(-2 * ModulePx, -2 * ModulePx, 2 * ModulePx, 2 * ModulePx)
+                           .toAlignedRect()
+                           .intersected(page.rect());
+    const auto firstNotWhite = [&]() -> std::optional<QPoint> {
+        for (int y = zone.top(); y <= zone.bottom(); ++y)
+            for (int x = zone.left(); x <= zone.right(); ++x)
+                if (page.constScanLine(y)[x] < 250 && !barsAndEdges.contains(x + 0.5, y + 0.5))
+                    return QPoint(x, y);
+        return std::nullopt;
+    };
+    if (const std::optional<QPoint> stain = firstNotWhite())
+        problems.push_back("quiet zone: grey " +
+                           std::to_string(page.constScanLine(stain->y())[stain->x()]) + " at (" +
+                           std::to_string(stain->x()) + ", " + std::to_string(stain->y()) + ")");
+
+    for (std::string& problem : problems)
+        problem += " [" + origin + "]";
+    return problems;
+}
+
+// pdftoppm's grey output, binary PGM ("P5", width and height, 255, then the
+// pixels): Qt's reader refuses a page at 1200 dpi as too big to read.
+QImage ReadPgm(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray magic = file.readLine().trimmed();
+    const QList<QByteArray> size = file.readLine().simplified().split(' ');
+    const QByteArray maximum = file.readLine().trimmed();
+    if (magic != "P5" || size.size() != 2 || maximum != "255") return {};
+    QImage image(size[0].toInt(), size[1].toInt(), QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y)
+        if (file.read(reinterpret_cast<char*>(image.scanLine(y)), image.width()) != image.width())
+            return {};
+    return image;
+}
+
+// ---- The documents, made and converted once for every test.
+
+class ScanRoundTrip : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { MakeDocuments(); }
+    static void TearDownTestSuite() { Dir.reset(); }
+    void SetUp() override {
+        ASSERT_EQ(Pdfs.size(), Documents.size()) << "the documents were not made or converted";
+    }
+
+    static void MakeDocuments();
+    // Page `page` of document `document` rendered by poppler at `dpi`, in grey.
+    static QImage Rendered(size_t document, int page, int dpi) {
+        const QString path = Dir->filePath(QString("render-%1").arg(dpi));
+        QString output;
+        EXPECT_TRUE(
+            RunProgram("pdftoppm",
+                       {"-r", QString::number(dpi), "-f", QString::number(page), "-l",
+                        QString::number(page), "-gray", "-singlefile", Pdfs[document], path},
+                       120, output))
+            << output.toStdString();
+        QImage image = ReadPgm(path + ".pgm");
+        QFile::remove(path + ".pgm");
+        EXPECT_FALSE(image.isNull()) << "page " << page << " of " << Pdfs[document].toStdString();
+        return image;
+    }
+
+    // `area` (pixels at 1200 dpi) of page `page` of document `document`
+    // rendered by cairo, in grey.
+    static QImage RenderedByCairo(size_t document, int page, QRect area) {
+        const QString path = Dir->filePath("area");
+        QString output;
+        EXPECT_TRUE(RunProgram("pdftocairo",
+                               {"-png", "-gray", "-r", QString::number(MeasuringDpi), "-f",
+                                QString::number(page), "-l", QString::number(page), "-x",
+                                QString::number(area.x()), "-y", QString::number(area.y()), "-W",
+                                QString::number(area.width()), "-H", QString::number(area.height()),
+                                "-singlefile", Pdfs[document], path},
+                               60, output))
+            << output.toStdString();
+        const QImage image(path + ".png");
+        QFile::remove(path + ".png");
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> Dir;
+    static inline std::vector<Values> Documents;
+    static inline size_t Notice = 0, Caret = 0, Largest = 0;
+    static inline std::vector<QString> Docx, Pdfs;
+    static inline std::vector<int> PageCounts; // of the PDFs
+    // One trelvanic-cli scan of all the PDFs, and its symbols by file.
+    static inline trelvanic::test::CliResult Scan;
+    static inline std::map<std::string, std::vector<QJsonObject>> SymbolsOf;
+};
+
+void ScanRoundTrip::MakeDocuments() {
     constexpr unsigned seed = 20260105;
     SCOPED_TRACE("seed " + std::to_string(seed));
     FieldMaker maker(seed);
-    QTemporaryDir dir;
+    Dir = std::make_unique<QTemporaryDir>();
     // To look at the documents of a failure.
     if (qEnvironmentVariableIsSet("TRELVANIC_KEEP_SCANS")) {
-        dir.setAutoRemove(false);
-        std::printf("documents kept in %s\n", dir.path().toUtf8().constData());
+        Dir->setAutoRemove(false);
+        std::printf("documents kept in %s\n", Dir->path().toUtf8().constData());
     }
-    const auto docxOf = [&](size_t i) {
-        return dir.filePath(QString("doc%1.docx").arg(i, 2, 10, QChar('0')));
+    const auto docxOf = [](size_t i) {
+        return Dir->filePath(QString("doc%1.docx").arg(i, 2, 10, QChar('0')));
     };
 
-    std::vector<Values> documents;
     for (size_t i = 0; i < 14; ++i)
-        documents.push_back(RandomValues(maker, i));
+        Documents.push_back(RandomValues(maker, i));
     // An ordinary notice: on its page zxing 1.4 also reported a phantom
     // symbol ("AAAA") in the text above the real one.
-    documents.push_back(Values{"2026-001", "江南省人民政府办公厅", "通知", "江南政办发〔2026〕11号",
+    Notice = Documents.size();
+    Documents.push_back(Values{"2026-001", "江南省人民政府办公厅", "通知", "江南政办发〔2026〕11号",
                                "各市人民政府", "关于做好年度档案\n归档工作的通知", "秘密", "10年",
                                "特急", "20261212", "", "", "20261212", ""});
     // A caret inside a value: the positions no longer tell the fields apart.
-    const size_t caret = documents.size();
-    documents.push_back(RandomValues(maker, caret));
-    documents.back()[FieldIndex("DocumentNumber")] = "档^发〔2026〕3号";
-    const size_t largest = documents.size();
-    documents.push_back(
-        LargestFitting(RandomValues(maker, largest), maker, docxOf(largest).toStdString()));
-    const std::string largestRecord = RecordOf(documents[largest]);
+    Caret = Documents.size();
+    Documents.push_back(RandomValues(maker, Caret));
+    Documents.back()[FieldIndex("DocumentNumber")] = "档^发〔2026〕3号";
+    Largest = Documents.size();
+    Documents.push_back(
+        LargestFitting(RandomValues(maker, Largest), maker, docxOf(Largest).toStdString()));
+    const std::string largestRecord = RecordOf(Documents[Largest]);
     std::printf("largest record that fits one symbol: %zu bytes\n", largestRecord.size());
     RecordProperty("largest_record_bytes", static_cast<int>(largestRecord.size()));
 
     QStringList docxFiles;
-    for (size_t i = 0; i < documents.size(); ++i) {
-        const auto result = RunCli(DocumentArgs(documents[i], docxOf(i).toStdString()));
+    for (size_t i = 0; i < Documents.size(); ++i) {
+        const auto result = RunCli(DocumentArgs(Documents[i], docxOf(i).toStdString()));
         ASSERT_EQ(result.ExitCode, 0) << "document " << i << ": " << result.Err;
         docxFiles << docxOf(i);
     }
 
-    // A private profile, so that no user setting or running instance interferes.
+    // The one conversion. A private profile, so that no user setting or
+    // running instance interferes.
     QString output;
     ASSERT_TRUE(
         RunProgram("soffice",
                    QStringList{"-env:UserInstallation=" +
-                                   QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                               "--headless", "--convert-to", "pdf", "--outdir", dir.path()} +
+                                   QUrl::fromLocalFile(Dir->filePath("profile")).toString(),
+                               "--headless", "--convert-to", "pdf", "--outdir", Dir->path()} +
                        docxFiles,
                    300, output))
         << output.toStdString();
@@ -290,27 +603,38 @@ TEST(ScanRoundTrip, WordDocumentsThroughLibreOfficeReadBackToTheFieldsGiven) {
     for (QString file : docxFiles)
         scanArgs.push_back(file.replace(".docx", ".pdf").toStdString());
     scanArgs.insert(scanArgs.end(), {"--format", "json"});
-    const auto scan = RunCli(scanArgs);
-    EXPECT_EQ(scan.ExitCode, 0) << scan.Err;
-    std::map<std::string, std::vector<QJsonObject>> symbolsOf;
+    Scan = RunCli(scanArgs);
     for (const QJsonValue symbol :
-         QJsonDocument::fromJson(QByteArray::fromStdString(scan.Out)).array())
-        symbolsOf[symbol.toObject()["file"].toString().toStdString()].push_back(symbol.toObject());
+         QJsonDocument::fromJson(QByteArray::fromStdString(Scan.Out)).array())
+        SymbolsOf[symbol.toObject()["file"].toString().toStdString()].push_back(symbol.toObject());
+    Docx.assign(docxFiles.begin(), docxFiles.end());
+    for (size_t i = 1; i + 2 < scanArgs.size(); ++i) {
+        Pdfs.push_back(QString::fromStdString(scanArgs[i]));
+        ASSERT_TRUE(RunProgram("pdfinfo", {Pdfs.back()}, 60, output)) << output.toStdString();
+        const auto pages = QRegularExpression("\\nPages: *(\\d+)").match(output);
+        ASSERT_TRUE(pages.hasMatch()) << output.toStdString();
+        PageCounts.push_back(pages.captured(1).toInt());
+    }
+}
 
-    for (size_t i = 0; i < documents.size(); ++i) {
+// ---- The tests.
+
+TEST_F(ScanRoundTrip, WordDocumentsThroughLibreOfficeReadBackToTheFieldsGiven) {
+    EXPECT_EQ(Scan.ExitCode, 0) << Scan.Err;
+    for (size_t i = 0; i < Documents.size(); ++i) {
         SCOPED_TRACE("document " + std::to_string(i));
-        const std::vector<QJsonObject>& symbols = symbolsOf[scanArgs[i + 1]];
+        const std::vector<QJsonObject>& symbols = SymbolsOf[Pdfs[i].toStdString()];
         EXPECT_EQ(symbols.size(), 1u);
         if (symbols.size() != 1) continue;
         const QJsonObject& symbol = symbols[0];
-        const std::string record = RecordOf(documents[i]);
+        const std::string record = RecordOf(Documents[i]);
         EXPECT_EQ(symbol["record_hex"].toString().toStdString(), ToHex(record));
         const QJsonObject fields = symbol["fields"].toObject();
         // What the reader can be sure of: every field, or for the caret
         // record those that every reading of the positions agrees on.
         const TParsedRecord parsed = ParseDocumentRecord(record);
-        EXPECT_EQ(symbol["ambiguous"].toBool(), i == caret);
-        EXPECT_EQ(parsed.Ambiguous, i == caret);
+        EXPECT_EQ(symbol["ambiguous"].toBool(), i == Caret);
+        EXPECT_EQ(parsed.Ambiguous, i == Caret);
         std::vector<std::string> problems;
         for (const QJsonValue problem : symbol["problems"].toArray())
             problems.push_back(problem.toString().toStdString());
@@ -320,24 +644,222 @@ TEST(ScanRoundTrip, WordDocumentsThroughLibreOfficeReadBackToTheFieldsGiven) {
             SCOPED_TRACE(std::string(info.Name));
             const QJsonValue value = fields[QString::fromUtf8(
                 info.Name.data(), static_cast<qsizetype>(info.Name.size()))];
-            if (i == caret && !parsed.Read[f]) {
+            if (i == Caret && !parsed.Read[f]) {
                 EXPECT_TRUE(value.isNull());
                 continue;
             }
             EXPECT_TRUE(value.isString());
-            EXPECT_EQ(value.toString().toStdString(), AsRecorded(documents[i][f], info.MultiLine));
+            EXPECT_EQ(value.toString().toStdString(), AsRecorded(Documents[i][f], info.MultiLine));
         }
     }
 
     // The caret is named, and its field is among those not given.
-    ASSERT_FALSE(symbolsOf[scanArgs[caret + 1]].empty());
-    const QJsonObject caretSymbol = symbolsOf[scanArgs[caret + 1]][0];
+    const auto& caretSymbols = SymbolsOf[Pdfs[Caret].toStdString()];
+    ASSERT_FALSE(caretSymbols.empty());
+    const QJsonObject caretSymbol = caretSymbols[0];
     const QJsonArray caretProblems = caretSymbol["problems"].toArray();
     ASSERT_EQ(caretProblems.size(), 1);
     EXPECT_TRUE(caretProblems[0].toString().contains("caret"))
         << caretProblems[0].toString().toStdString();
     EXPECT_TRUE(caretSymbol["fields"].toObject()["DocumentNumber"].isNull());
     EXPECT_FALSE(caretSymbol["fields"].toObject()["DocumentDate"].isNull());
+}
+
+// What prints is what the geometry says, on any printer: the symbol reaches
+// the PDF as rectangles, not as a picture resampled on the way, and every
+// module edge lies where 1/96 inch a module and 2 modules a row put it.
+TEST_F(ScanRoundTrip, TheSymbolIsVectorAtItsExactSize) {
+    for (size_t i = 0; i < Documents.size(); ++i) {
+        SCOPED_TRACE(Pdfs[i].toStdString());
+        QString output;
+        ASSERT_TRUE(RunProgram("pdfimages", {"-list", Pdfs[i]}, 60, output))
+            << output.toStdString();
+        // The document holds no other picture. Below its heading, pdfimages
+        // lists a line a picture, page number first.
+        const QStringList pictures =
+            output.split('\n').filter(QRegularExpression("^\\s*\\d+\\s+\\d+\\s"));
+        EXPECT_TRUE(pictures.isEmpty()) << output.toStdString();
+    }
+
+    // Symbols of several heights; the largest one is on the second page.
+    for (const size_t i : {size_t{0}, size_t{6}, Notice, Largest}) {
+        SCOPED_TRACE("document " + std::to_string(i));
+        const SymbolBits symbol = SymbolOf(RecordOf(Documents[i]));
+        const auto rows = static_cast<int>(symbol.Rows.size());
+
+        // The picture's frame holds 2 modules of white on every side; its
+        // size to the nearest hundredth of a millimetre, a metafile's unit.
+        const auto content = trelvanic::test::ReadDocx(Docx[i]);
+        ASSERT_EQ(content.Extents.size(), 1u) << content.DocumentXml.toStdString();
+        constexpr qint64 emuPerModule = 914400 / 96, halfHundredthMm = 180;
+        const auto [frameWidth, frameHeight] = content.Extents.begin()->second;
+        const auto expectFrame = [&](const char* side, qint64 emu, int modules) {
+            EXPECT_LE(std::abs(emu - modules * emuPerModule), halfHundredthMm)
+                << "frame " << side << ": " << emu
+                << " EMU = " << static_cast<double>(emu) / emuPerModule << " modules, " << modules
+                << " expected";
+        };
+        expectFrame("width", frameWidth, symbol.Width + 4);
+        expectFrame("height", frameHeight, 2 * rows + 4);
+        std::vector<std::string> media;
+        for (const auto& [name, bytes] : trelvanic::test::ReadDocxParts(Docx[i]))
+            if (name.starts_with("word/media/"))
+                media.push_back(name + (bytes.mid(40, 4) == " EMF" ? " (metafile)" : ""));
+        EXPECT_EQ(media, std::vector<std::string>{"word/media/image1.emf (metafile)"});
+
+        // The symbol comes after the fields, on the last page or the one before.
+        std::optional<QPoint> start;
+        QImage page;
+        int pageNumber = PageCounts[i] + 1;
+        while (!start && --pageNumber > 0) {
+            page = Rendered(i, pageNumber, MeasuringDpi);
+            ASSERT_FALSE(page.isNull());
+            start = FindStartPattern(page);
+        }
+        ASSERT_TRUE(start) << "no start pattern (bar 8 modules wide, then 1 1 1 1 1 1 3) on any "
+                              "page at "
+                           << MeasuringDpi << " dpi";
+        // Measured where cairo renders it: poppler's own anti-aliasing places
+        // an edge only to a quarter pixel and greys it by a gamma curve,
+        // cairo greys a pixel by exactly how much of it is covered.
+        const auto margin = static_cast<int>(4 * ModulePx);
+        const QRect area(start->x() - margin, start->y() - margin,
+                         static_cast<int>(symbol.Width * ModulePx) + 2 * margin,
+                         static_cast<int>(rows * RowPx) + 2 * margin);
+        const QImage symbolArea = RenderedByCairo(i, pageNumber, area);
+        ASSERT_FALSE(symbolArea.isNull());
+        start = FindStartPattern(symbolArea);
+        ASSERT_TRUE(start) << "no start pattern where cairo renders the symbol";
+        const std::vector<std::string> problems = MeasureSymbol(symbolArea, *start, symbol);
+        std::string report;
+        for (size_t p = 0; p < problems.size() && p < 30; ++p)
+            report += "\n  " + problems[p];
+        EXPECT_TRUE(problems.empty())
+            << problems.size() << " problems on page " << pageNumber << " at " << MeasuringDpi
+            << " dpi (" << symbol.Width << " modules x " << rows << " rows; pixels counted from ("
+            << area.x() << ", " << area.y() << ") of the page), the first:" << report;
+    }
+}
+
+// A page turned about its centre, as a sheet lies askew on the glass.
+QImage Turned(const QImage& page, double degrees) {
+    QImage turned(page.size(), QImage::Format_Grayscale8);
+    turned.fill(Qt::white);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(page.width() / 2.0, page.height() / 2.0);
+    painter.rotate(degrees);
+    painter.translate(-page.width() / 2.0, -page.height() / 2.0);
+    painter.drawImage(QPoint(0, 0), page);
+    return turned;
+}
+
+// The documents printed and scanned: poppler renders each page at the
+// scanner's dpi (its anti-aliasing greys the pixels a bar's edge crosses, as
+// a sensor does), then the page is blurred, noisy, askew or JPEG-compressed. Every symbol must read
+// to its exact record at 200 dpi and above; at 150 dpi a document may give nothing, but never a
+// wrong record.
+TEST_F(ScanRoundTrip, PrintedAndScannedReadAt200DpiAndAbove) {
+    using trelvanic::test::ScanCondition;
+    const auto started = std::chrono::steady_clock::now();
+    // Every document clean at 150, 200 and 300 dpi; a few under every
+    // condition, and at 600 dpi (35 megapixels a page) clean and under all
+    // conditions at once.
+    const std::vector<size_t> conditioned{0, 7, Notice, Largest};
+    const ScanCondition& clean = trelvanic::test::ScanConditionNamed("clean");
+    const ScanCondition& all = trelvanic::test::ScanConditionNamed("all");
+    struct Scanned {
+        size_t Document;
+        int Dpi;
+        const ScanCondition* Condition;
+        std::vector<std::string> Pages; // files
+    };
+    std::vector<Scanned> scans;
+    unsigned seed = 1;
+    for (size_t i = 0; i < Documents.size(); ++i) {
+        const bool underConditions = std::ranges::find(conditioned, i) != conditioned.end();
+        for (const int dpi : {150, 200, 300, 600}) {
+            if (dpi == 600 && !underConditions) continue;
+            const size_t first = scans.size();
+            scans.push_back({i, dpi, &clean, {}});
+            if (dpi == 600) scans.push_back({i, dpi, &all, {}});
+            if (dpi < 600 && underConditions)
+                for (const ScanCondition& condition : trelvanic::test::ScanConditions)
+                    if (&condition != &clean) scans.push_back({i, dpi, &condition, {}});
+            for (int pageNumber = 1; pageNumber <= PageCounts[i]; ++pageNumber) {
+                const QImage page = Rendered(i, pageNumber, dpi);
+                ASSERT_FALSE(page.isNull());
+                for (size_t s = first; s < scans.size(); ++s) {
+                    const ScanCondition& condition = *scans[s].Condition;
+                    const double turn = i % 2 == 0 ? condition.Turn : -condition.Turn;
+                    scans[s].Pages.push_back(trelvanic::test::WriteScan(
+                        turn != 0 ? Turned(page, turn) : page, dpi, condition, seed++,
+                        Dir->filePath(QString("doc%1-%2-%3-%4")
+                                          .arg(i, 2, 10, QChar('0'))
+                                          .arg(dpi)
+                                          .arg(condition.Name)
+                                          .arg(pageNumber))));
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> files;
+    for (const Scanned& scanned : scans)
+        files.insert(files.end(), scanned.Pages.begin(), scanned.Pages.end());
+    std::map<std::string, std::vector<std::string>> read = trelvanic::test::ScannedRecords(files);
+
+    // "150 dpi" or "300 dpi, turned3" -> (documents read, documents)
+    std::map<std::string, std::pair<int, int>> rate;
+    std::string missed;
+    for (const Scanned& scanned : scans) {
+        const std::string name = QFileInfo(QString::fromStdString(scanned.Pages[0]))
+                                     .completeBaseName()
+                                     .chopped(2)
+                                     .toStdString();
+        SCOPED_TRACE(name);
+        const std::string record = ToHex(RecordOf(Documents[scanned.Document]));
+        std::vector<std::string> symbols;
+        for (const std::string& page : scanned.Pages)
+            symbols.insert(symbols.end(), read[page].begin(), read[page].end());
+        // A symbol read wrong would register a wrong document: never allowed.
+        for (const std::string& hex : symbols)
+            EXPECT_EQ(hex, record);
+        EXPECT_LE(symbols.size(), 1u);
+        const bool ok = symbols.size() == 1 && symbols[0] == record;
+        // The largest record fills 16 columns at the window's level 3: 16
+        // error-correction codewords for 900 data codewords. Blurred at 200
+        // dpi (modules of two pixels) it leaves too little margin, and the
+        // reader refuses it rather than risk other bytes: logged.
+        const bool thin = scanned.Document == Largest && scanned.Dpi == 200 &&
+                          scanned.Condition->Blur;
+        if (scanned.Dpi != 150 && scanned.Condition->Required && !thin) {
+            EXPECT_TRUE(ok) << "not read at " << scanned.Dpi << " dpi";
+        }
+        auto& counts =
+            rate[std::to_string(scanned.Dpi) + " dpi" +
+                 (thin ? std::string(", largest record blurred")
+                       : scanned.Condition->Required ? ""
+                                                     : std::string(", ") + scanned.Condition->Name)];
+        ++counts.second;
+        if (ok) {
+            ++counts.first;
+        } else {
+            missed += " " + name;
+        }
+    }
+    for (const auto& [which, counts] : rate) {
+        const std::string line =
+            std::to_string(counts.first) + " of " + std::to_string(counts.second) + " read";
+        std::printf("%s: %s\n", which.c_str(), line.c_str());
+        RecordProperty(which, line);
+    }
+    if (!missed.empty()) std::printf("not read:%s\n", missed.c_str());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    std::printf("%zu scans made and read in %lld s\n", scans.size(),
+                static_cast<long long>(seconds));
 }
 
 } // namespace

@@ -13,17 +13,20 @@ LAYERS = {
     "engine": [],
     "document": ["engine"],
     "reading": ["document", "engine"],
-    "cli": ["reading", "document", "engine"],
+    "table": ["document", "engine"],
+    "batch": ["table", "document", "engine"],
+    "cli": ["batch", "table", "reading", "document", "engine"],
     "control": ["document", "engine"],
     "app/automation": ["document", "engine"],
     "app/export": ["automation", "control", "document", "engine"],
     "app/scan_window": ["reading", "document", "engine"],
-    "app/window": ["scan_window", "export", "automation", "control", "reading", "document", "engine"],
-    "app": ["window", "scan_window", "export", "automation", "control", "reading", "document",
+    "app/batch_window": ["batch", "table", "document", "engine"],
+    "app/window": ["batch_window", "scan_window", "export", "automation", "control", "reading", "document", "engine"],
+    "app": ["window", "batch_window", "scan_window", "export", "automation", "control", "reading", "document",
             "engine"],
 }
 SHORT = {"app/automation": "automation", "app/export": "export", "app/window": "window",
-         "app/scan_window": "scan_window"}
+         "app/scan_window": "scan_window", "app/batch_window": "batch_window"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -1,6 +1,7 @@
-// "trelvanic-cli scan" runs the scan program that lies beside trelvanic-cli
-// (a build tree, or an install into one folder), else in the installed
-// libexec folder, with the same arguments and the same standard streams.
+// "trelvanic-cli scan" and "trelvanic-cli batch" run the program of their own
+// that lies beside trelvanic-cli (a build tree, or an install into one
+// folder), else in the installed libexec folder, with the same arguments and
+// the same standard streams.
 #include "cli_error.h"
 #include "command_table.h"
 
@@ -21,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char ScanProgram[] = "trelvanic-cli-scan" TRELVANIC_EXE_SUFFIX;
-
 fs::path ThisProgram() {
 #ifdef _WIN32
     return fs::path(_pgmptr);
@@ -32,21 +31,19 @@ fs::path ThisProgram() {
 #endif
 }
 
-fs::path FindScanProgram() {
+fs::path FindProgram(const std::string& name) {
     const fs::path folder = ThisProgram().parent_path();
-    for (const fs::path& candidate :
-         {folder / ScanProgram, folder / TRELVANIC_LIBEXEC_FROM_BIN / ScanProgram}) {
+    for (const fs::path& candidate : {folder / name, folder / TRELVANIC_LIBEXEC_FROM_BIN / name}) {
         std::error_code error;
         if (fs::is_regular_file(candidate, error)) return candidate;
     }
-    throw CliError(ExitCode::Failure, std::string("The scan program \"") + ScanProgram +
-                                          "\" is not installed beside trelvanic-cli.");
+    throw CliError(ExitCode::Failure,
+                   "The program \"" + name + "\" is not installed beside trelvanic-cli.");
 }
 
-} // namespace
-
-void ForwardScanCommand(std::span<const std::string> args) {
-    const std::string program = FindScanProgram().string();
+// Does not return: the program takes over, or an error is thrown.
+void Forward(const std::string& name, std::span<const std::string> args) {
+    const std::string program = FindProgram(name + TRELVANIC_EXE_SUFFIX).string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -59,4 +56,14 @@ void ForwardScanCommand(std::span<const std::string> args) {
 #endif
     throw CliError(ExitCode::Failure,
                    "Cannot run \"" + program + "\": " + std::strerror(errno) + ".");
+}
+
+} // namespace
+
+void ForwardScanCommand(std::span<const std::string> args) {
+    Forward("trelvanic-cli-scan", args);
+}
+
+void ForwardBatchCommand(std::span<const std::string> args) {
+    Forward("trelvanic-cli-batch", args);
 }

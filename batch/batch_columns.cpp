@@ -1,0 +1,72 @@
+#include "batch_columns.h"
+
+#include "document_fields.h"
+#include "exception.h"
+
+#include <string_view>
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The label as the window prints it, "条码编号*：", without its decorations.
+std::string_view Undecorated(std::string_view header) {
+    header = Trimmed(header);
+    for (const std::string_view end : {"：", ":", "*", "＊"})
+        if (header.ends_with(end)) header = Trimmed(header.substr(0, header.size() - end.size()));
+    return header;
+}
+
+// "DocumentTitle" -> "document-title".
+std::string OptionName(std::string_view name) {
+    std::string option;
+    for (const char c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            if (!option.empty()) option += '-';
+            option += static_cast<char>(c - 'A' + 'a');
+        } else {
+            option += c;
+        }
+    }
+    return option;
+}
+
+std::optional<size_t> FieldOf(std::string_view header) {
+    const std::string_view name = Undecorated(header);
+    for (size_t i = 0; i < DocumentFieldInfos.size(); ++i) {
+        const TDocumentFieldInfo& field = DocumentFieldInfos[i];
+        if (name == field.Label || name == field.Name || name == OptionName(field.Name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<size_t> FieldColumns(const std::vector<std::string>& header) {
+    std::vector<size_t> columns;
+    std::string unknown;
+    std::vector<bool> named(DocumentFieldInfos.size(), false);
+    for (size_t column = 0; column < header.size(); ++column) {
+        const std::optional<size_t> field = FieldOf(header[column]);
+        if (!field) {
+            unknown += (unknown.empty() ? "\"" : ", \"") + header[column] + "\"";
+            continue;
+        }
+        if (named[*field])
+            throw Exception("The table names the field \"" +
+                            std::string(DocumentFieldInfos[*field].Label) + "\" twice.");
+        named[*field] = true;
+        columns.push_back(*field);
+    }
+    if (!unknown.empty())
+        throw Exception("The table's header names no field in " + unknown +
+                        ". Columns are named by the window's labels (\"条码编号\") or the "
+                        "option names (\"barcode-number\").");
+    return columns;
+}

@@ -1,0 +1,198 @@
+#include "batch_run.h"
+
+#include "batch_columns.h"
+#include "batch_names.h"
+#include "document_record.h"
+#include "docx_writer.h"
+#include "exception.h"
+#include "export_document.h"
+#include "field_values.h"
+#include "file_output.h"
+#include "picture_formats.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Utf8Path(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+struct TBatchFile {
+    std::string Name;
+    std::string Bytes;
+};
+
+// Everything a row writes, made in memory first: a row that cannot be made
+// writes nothing.
+std::vector<TBatchFile> RowFiles(const TDocumentFields& fields, const std::string& stem,
+                                 const std::vector<TBatchFormat>& formats) {
+    const std::string record = BuildDocumentRecord(fields);
+    std::optional<TMonoRaster> bitmap;
+    const auto windowBitmap = [&]() -> const TMonoRaster& {
+        if (!bitmap) bitmap = WindowSymbolPicture(record);
+        return *bitmap;
+    };
+    std::vector<TBatchFile> files;
+    for (const TBatchFormat format : formats) {
+        const std::string name = stem + "." + std::string(BatchFormatName(format));
+        switch (format) {
+        case TBatchFormat::Docx:
+            files.push_back({name, WriteDocx(BuildExportDocument(fields))});
+            break;
+        case TBatchFormat::Png:
+            files.push_back({name, EncodePng(windowBitmap())});
+            break;
+        case TBatchFormat::Pbm:
+            files.push_back({name, EncodePbm(windowBitmap())});
+            break;
+        case TBatchFormat::Svg:
+            files.push_back({name, VectorSymbol(WindowSymbolModules(record), record,
+                                                WindowSymbolLineHeight, WindowModuleMillimetres)
+                                       .Svg});
+            break;
+        }
+    }
+    return files;
+}
+
+class TBatch {
+public:
+    TBatch(const TTable& table, const TBatchOptions& options)
+        : Table(table), Options(options), Columns(FieldColumns(table.Header)) {
+        std::vector<TNamedRow> named;
+        for (const TTableRow& row : table.Rows)
+            named.push_back({row.Number, BarcodeNumberOf(row)});
+        Stems = BatchFileStems(named);
+        Results.resize(table.Rows.size());
+    }
+
+    void Row(size_t index) {
+        const TTableRow& row = Table.Rows[index];
+        TBatchRowResult& result = Results[index];
+        result.Row = row.Number;
+        result.BarcodeNumber = BarcodeNumberOf(row);
+        try {
+            if (row.Cells.size() > Columns.size())
+                throw Exception("The row has " + std::to_string(row.Cells.size()) +
+                                " cells, more than the header's " +
+                                std::to_string(Columns.size()) + ".");
+            TDocumentFields fields = StartDocumentFields(Options.Now);
+            for (size_t cell = 0; cell < row.Cells.size(); ++cell) {
+                const TDocumentFieldInfo& field = DocumentFieldInfos[Columns[cell]];
+                fields.*field.Member = FieldValue(field, row.Cells[cell]);
+            }
+            Write(RowFiles(fields, Stems[index], Options.Formats), result);
+        } catch (const std::exception& error) {
+            result.Status = TBatchStatus::Failed;
+            result.Message = error.what();
+        }
+    }
+
+    std::vector<TBatchRowResult> Results;
+
+private:
+    std::string BarcodeNumberOf(const TTableRow& row) const {
+        for (size_t cell = 0; cell < row.Cells.size() && cell < Columns.size(); ++cell)
+            if (DocumentFieldInfos[Columns[cell]].Member == &TDocumentFields::BarcodeNumber)
+                return row.Cells[cell];
+        return {};
+    }
+
+    // All of a row's files or none of them.
+    void Write(const std::vector<TBatchFile>& files, TBatchRowResult& result) const {
+        std::vector<fs::path> written;
+        const auto undo = [&written] {
+            for (const fs::path& path : written) {
+                std::error_code ignored;
+                fs::remove(path, ignored);
+            }
+        };
+        try {
+            for (const TBatchFile& file : files) {
+                const fs::path path = Options.OutputFolder / Utf8Path(file.Name);
+                if (Options.Overwrite) {
+                    WriteFileWhole(path, file.Bytes);
+                } else if (!WriteFileIfAbsent(path, file.Bytes)) {
+                    throw Exception("\"" + file.Name +
+                                    "\" is already in the output folder and was not replaced.");
+                }
+                written.push_back(path);
+            }
+        } catch (...) {
+            undo();
+            throw;
+        }
+        result.Status = TBatchStatus::Written;
+        for (const TBatchFile& file : files)
+            result.Files.push_back(file.Name);
+    }
+
+    const TTable& Table;
+    const TBatchOptions& Options;
+    std::vector<size_t> Columns;
+    std::vector<std::string> Stems;
+};
+
+} // namespace
+
+std::string_view BatchFormatName(TBatchFormat format) {
+    switch (format) {
+    case TBatchFormat::Docx:
+        return "docx";
+    case TBatchFormat::Png:
+        return "png";
+    case TBatchFormat::Svg:
+        return "svg";
+    case TBatchFormat::Pbm:
+        return "pbm";
+    }
+    return {};
+}
+
+std::vector<TBatchRowResult> RunBatch(const TTable& table, const TBatchOptions& options,
+                                      const TBatchProgress& progress,
+                                      const std::atomic<bool>* cancel) {
+    TBatch batch(table, options);
+    std::error_code error;
+    fs::create_directories(options.OutputFolder, error);
+    if (error || !fs::is_directory(options.OutputFolder))
+        throw Exception("Cannot make the output folder \"" + options.OutputFolder.string() +
+                        "\": " + (error ? error.message() : "it is not a folder") + ".");
+
+    const size_t total = table.Rows.size();
+    std::atomic<size_t> next{0};
+    std::mutex reporting;
+    size_t done = 0;
+    const auto work = [&] {
+        for (size_t index = next++; index < total; index = next++) {
+            if (cancel != nullptr && cancel->load()) {
+                TBatchRowResult& result = batch.Results[index];
+                result.Row = table.Rows[index].Number;
+                result.Status = TBatchStatus::Cancelled;
+                result.Message = "Cancelled before the row was made.";
+            } else {
+                batch.Row(index);
+            }
+            const std::lock_guard lock(reporting);
+            ++done;
+            if (progress) progress(done, total);
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads =
+        std::min<size_t>(options.Threads == 0 ? cores : options.Threads, std::max<size_t>(total, 1));
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return std::move(batch.Results);
+}

@@ -1,0 +1,52 @@
+// A table of documents turned into files, a row at a time: for every row the
+// export's document and the symbol's pictures, each symbol read back before
+// it is written. A bad row is reported with the window's message and leaves
+// nothing behind; the other rows go on. Rows are worked on several threads,
+// and what is written does not depend on how many.
+#pragma once
+
+#include "table_file.h"
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TBatchFormat { Docx, Png, Svg, Pbm };
+
+// "docx", "png", "svg", "pbm": the option's value and the file's extension.
+std::string_view BatchFormatName(TBatchFormat format);
+
+struct TBatchOptions {
+    std::filesystem::path OutputFolder;
+    std::vector<TBatchFormat> Formats{TBatchFormat::Docx};
+    // Replace files of the same name; otherwise such a row is not written.
+    bool Overwrite = false;
+    unsigned Threads = 0; // 0: one a core
+    // The day the start values' dates are taken from.
+    std::time_t Now = 0;
+};
+
+enum class TBatchStatus { Written, Failed, Cancelled };
+
+struct TBatchRowResult {
+    size_t Row = 0;            // as the spreadsheet numbers it
+    std::string BarcodeNumber; // UTF-8, as the table gives it
+    TBatchStatus Status = TBatchStatus::Failed;
+    std::vector<std::string> Files; // names in the output folder, once all are written
+    std::string Message;            // why the row was not written
+};
+
+// Called after every row with the rows done and the rows in all, from
+// whichever thread finished it, one call at a time.
+using TBatchProgress = std::function<void(size_t done, size_t total)>;
+
+// The results in the table's row order. Throws Exception before any row when
+// the header names no field or the output folder cannot be made. Once
+// `cancel` is set, rows not yet begun end as Cancelled.
+std::vector<TBatchRowResult> RunBatch(const TTable& table, const TBatchOptions& options,
+                                      const TBatchProgress& progress = {},
+                                      const std::atomic<bool>* cancel = nullptr);

@@ -1,0 +1,25 @@
+// Where a workbook keeps its first sheet and its shared strings. The package
+// says so through relationships: from the package to the workbook part, and
+// from the workbook to each sheet by the sheet's r:id.
+#pragma once
+
+#include "zip_entries.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct TWorkbookParts {
+    std::string SheetName;     // as its tab shows it
+    std::string Sheet;         // the part's name in the package
+    std::string SharedStrings; // empty when the workbook has none
+};
+
+// Throws TTableError when the package is no workbook, has no sheet, or its
+// first sheet is a chart rather than a worksheet. Reads each part within
+// `maxPartBytes`.
+TWorkbookParts FindWorkbookParts(const TZipEntries& package, size_t maxPartBytes);
+
+// A relationship's target as a part name: relative to `baseFolder` (such as
+// "xl/") unless it starts with "/"; "." and ".." resolved.
+std::string ResolvePartName(std::string_view baseFolder, std::string_view target);

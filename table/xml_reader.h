@@ -1,0 +1,48 @@
+// The XML parts of a workbook read with expat, refusing what only an attack
+// would hold: a document type declaration (and with it every entity, so no
+// "billion laughs") and nesting deeper than any workbook part goes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+struct TXmlName {
+    std::string_view Namespace; // empty when none
+    std::string_view Local;
+};
+
+class TXmlAttributes {
+public:
+    explicit TXmlAttributes(const char** pairs) : Pairs(pairs) {}
+
+    // The attribute with this local name and no namespace ("r", "t", "Id").
+    std::optional<std::string_view> Plain(std::string_view local) const;
+    // The attribute with this local name in any namespace ("r:id").
+    std::optional<std::string_view> Qualified(std::string_view local) const;
+
+private:
+    std::optional<std::string_view> Find(std::string_view local, bool qualified) const;
+
+    const char** Pairs;
+};
+
+class TXmlHandler {
+public:
+    virtual void StartElement(const TXmlName& name, const TXmlAttributes& attributes) = 0;
+    virtual void EndElement(const TXmlName& name) = 0;
+    // Text arrives in pieces; a handler joins those it wants.
+    virtual void Text(std::string_view text) = 0;
+
+protected:
+    ~TXmlHandler() = default;
+};
+
+// Deeper than any part a spreadsheet program writes, far below what would
+// strain the stack or the time.
+inline constexpr size_t MaxXmlDepth = 64;
+
+// Throws TTableError ("The workbook ...") naming the part when it is not
+// well-formed, declares a document type or nests too deep; what the handler
+// throws passes through.
+void ParseXmlPart(std::string_view xml, std::string_view partName, TXmlHandler& handler);

@@ -1,0 +1,380 @@
+// The batch window on real tables read by the real reader: the rows made in
+// the formats chosen and dated today, the rows not made shown first with the
+// window's message and the report saved, never over the table; a batch that
+// cannot begin shown in a box and leaving nothing; the encoding chosen
+// reaching the reader; Cancel and closing the window during a run leaving
+// every row either whole or not begun.
+#include "../window/window_test_environment.h"
+
+#include "batch_report.h"
+#include "batch_report_model.h"
+#include "batch_window.h"
+
+#include "document_record.h"
+#include "docx_reader.h"
+#include "gbk_codec.h"
+#include "picture_decoder.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int RunTimeoutMs = 180000;
+
+QString WriteFile(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The report view's row as shown: 行号, 条码编号, 状态, 文件, 说明.
+QStringList ShownRow(const TBatchWindow& window, int row) {
+    const QAbstractItemModel* model = window.ReportTable->model();
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+        cells << model->data(model->index(row, column)).toString();
+    return cells;
+}
+
+// The record of a document whose table gave the number and the issuing unit:
+// every other field at the window's start values on `day`.
+std::string StartRecord(const std::string& number, const std::string& unit, const QDate& day) {
+    TDocumentFields fields;
+    fields.BarcodeNumber = number;
+    fields.IssuingUnit = Utf8ToGbk(unit, "");
+    fields.SecrecyLevel = fields.Urgency = Utf8ToGbk("无", "");
+    fields.DocumentDate = fields.BarcodeDate =
+        day.toString(QStringLiteral("yyyyMMdd")).toStdString();
+    return BuildDocumentRecord(fields);
+}
+
+std::string SymbolInPng(const QString& path) {
+    const trelvanic::test::DecodedSymbol symbol =
+        trelvanic::test::DecodePDF417Picture(QImage(path));
+    return symbol.Ok ? std::string(symbol.Bytes.begin(), symbol.Bytes.end()) : "(unreadable)";
+}
+
+// Answers the message boxes that open while it lives, keeping their texts.
+class TMessageBoxes {
+public:
+    TMessageBoxes() {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Texts << box->text();
+                box->accept();
+            }
+        });
+        FTimer.start(10);
+    }
+    QStringList Texts;
+
+private:
+    QTimer FTimer;
+};
+
+class BatchWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Folder.isValid());
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    }
+
+    // Runs with what the window shows and waits for the end.
+    void Run() {
+        QSignalSpy finished(&Window, &TBatchWindow::BatchFinished);
+        ASSERT_TRUE(Window.StartButton->isEnabled());
+        Window.StartButton->click();
+        EXPECT_TRUE(Window.IsRunning());
+        EXPECT_FALSE(Window.StartButton->isEnabled());
+        ASSERT_TRUE(finished.wait(RunTimeoutMs)) << "the batch did not finish";
+        EXPECT_FALSE(Window.IsRunning());
+    }
+
+    // A table of `rows` good documents, numbered C-000, C-001 ...
+    QString ManyRows(int rows) {
+        std::string csv = "条码编号,发文单位\n";
+        for (int row = 0; row < rows; ++row)
+            csv += "C-" + QStringLiteral("%1").arg(row, 3, 10, QLatin1Char('0')).toStdString() +
+                   ",市档案局\n";
+        return WriteFile(Folder.filePath("many.csv"), csv);
+    }
+
+    // Every row either written with exactly its files or not begun, and
+    // nothing else in the folder but the report.
+    void ExpectWholeRowsOnly(const QString& output, int rows) {
+        const std::vector<TBatchRowResult>& results = Window.Results();
+        ASSERT_EQ(results.size(), static_cast<size_t>(rows));
+        QStringList expected{QString::fromLatin1(BatchReportName)};
+        for (const TBatchRowResult& result : results) {
+            SCOPED_TRACE("row " + std::to_string(result.Row));
+            ASSERT_NE(result.Status, TBatchStatus::Failed) << result.Message;
+            if (result.Status == TBatchStatus::Written) {
+                ASSERT_EQ(result.Files, std::vector<std::string>{result.BarcodeNumber + ".docx"});
+                expected << QString::fromStdString(result.Files.front());
+            } else {
+                EXPECT_TRUE(result.Files.empty());
+            }
+        }
+        expected.sort();
+        EXPECT_EQ(FilesIn(output), expected);
+    }
+
+    QTemporaryDir Folder;
+    TBatchWindow Window{QString()};
+};
+
+TEST_F(BatchWindowTest, MakesTheGoodRowsShowsTheFailedFirstAndSavesTheReport) {
+    EXPECT_EQ(Window.windowTitle(), "批量生成");
+    EXPECT_TRUE(Window.DocxCheck->isChecked());
+    EXPECT_FALSE(Window.StartButton->isEnabled()) << "no table, no folder";
+    EXPECT_FALSE(Window.OpenFolderButton->isEnabled());
+
+    // Dropped onto the window, as from a file manager.
+    const QString table =
+        WriteFile(Folder.filePath("公文.csv"), "条码编号,发文单位\nA-1,市档案局\nA-2,😀\n");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(table)});
+    const QPoint inside = Window.rect().center();
+    QDragEnterEvent enter(inside, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(inside, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(QDir::fromNativeSeparators(Window.TableEdit->text()), table);
+
+    // A folder that is not there yet is made.
+    const QString output = Folder.filePath("输出/批次");
+    Window.FolderEdit->setText(QDir::toNativeSeparators(output));
+    Window.PngCheck->setChecked(true);
+    const QDate before = QDate::currentDate();
+    Run();
+    const QDate after = QDate::currentDate();
+
+    EXPECT_EQ(FilesIn(output), (QStringList{"A-1.docx", "A-1.png", "report.csv"}));
+    const std::string record = SymbolInPng(output + "/A-1.png");
+    EXPECT_TRUE(record == StartRecord("A-1", "市档案局", before) ||
+                record == StartRecord("A-1", "市档案局", after))
+        << "the start values are today's: " << record;
+    EXPECT_TRUE(trelvanic::test::ReadDocx(output + "/A-1.docx").Error.isEmpty());
+
+    ASSERT_EQ(Window.ReportTable->model()->rowCount(), 2);
+    const QStringList failed = ShownRow(Window, 0);
+    EXPECT_EQ(failed.mid(0, 4), (QStringList{"3", "A-2", "未生成", ""}));
+    EXPECT_TRUE(failed[4].contains("发文单位") && failed[4].contains("😀") &&
+                failed[4].contains("code page 936"))
+        << failed[4].toStdString();
+    EXPECT_EQ(ShownRow(Window, 1), (QStringList{"2", "A-1", "已生成", "A-1.docx; A-1.png", ""}));
+    EXPECT_EQ(Window.TableLabel->text(), "读取为 UTF-8，共 2 行");
+    EXPECT_EQ(Window.SummaryLabel->text(), "已生成 1 行，1 行未生成");
+    EXPECT_EQ(Window.ProgressBar->value(), Window.ProgressBar->maximum());
+    EXPECT_TRUE(Window.OpenFolderButton->isEnabled());
+    EXPECT_FALSE(Window.CancelButton->isEnabled());
+
+    // The report lists the rows in the table's order, as the command line's does.
+    std::vector<TBatchRowResult> inRowOrder = Window.Results();
+    std::swap(inRowOrder[0], inRowOrder[1]);
+    EXPECT_EQ(ReadFile(output + "/report.csv").toStdString(), BatchReportCsv(inRowOrder));
+
+    // Again into the same folder: nothing is replaced unless asked.
+    Run();
+    EXPECT_EQ(Window.SummaryLabel->text(), "已生成 0 行，2 行未生成");
+    EXPECT_EQ(ShownRow(Window, 0)[1], "A-1") << "row order within the failed rows";
+    EXPECT_TRUE(ShownRow(Window, 0)[4].contains("A-1.docx"))
+        << ShownRow(Window, 0)[4].toStdString();
+    Window.OverwriteCheck->setChecked(true);
+    Window.PngCheck->setChecked(false);
+    Window.SvgCheck->setChecked(true);
+    Window.PbmCheck->setChecked(true);
+    Run();
+    EXPECT_EQ(Window.SummaryLabel->text(), "已生成 1 行，1 行未生成");
+    EXPECT_EQ(ShownRow(Window, 1)[3], "A-1.docx; A-1.svg; A-1.pbm");
+    EXPECT_EQ(FilesIn(output),
+              (QStringList{"A-1.docx", "A-1.pbm", "A-1.png", "A-1.svg", "report.csv"}));
+}
+
+TEST_F(BatchWindowTest, TheEncodingChosenIsTheOneRead) {
+    const QString table =
+        WriteFile(Folder.filePath("gbk.csv"), Utf8ToGbk("条码编号,发文单位\nG-1,市档案局\n", ""));
+    Window.SetTableFile(table);
+    const struct {
+        QString Choice;
+        QString Shown; // empty: the table cannot be read so
+    } cases[] = {
+        {"自动识别", "读取为 GBK，共 1 行"},
+        {"GBK", "读取为 GBK，共 1 行"},
+        {"UTF-8", ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Choice.toStdString());
+        const QString output = Folder.filePath(test.Choice);
+        Window.FolderEdit->setText(output);
+        Window.EncodingBox->setCurrentText(test.Choice);
+        TMessageBoxes boxes;
+        Run();
+        if (test.Shown.isEmpty()) {
+            ASSERT_EQ(boxes.Texts.size(), 1);
+            EXPECT_TRUE(boxes.Texts[0].contains("gbk.csv")) << boxes.Texts[0].toStdString();
+            EXPECT_FALSE(QDir(output).exists());
+        } else {
+            EXPECT_EQ(boxes.Texts, QStringList());
+            EXPECT_EQ(Window.TableLabel->text(), test.Shown);
+            EXPECT_EQ(FilesIn(output), (QStringList{"G-1.docx", "report.csv"}));
+        }
+    }
+}
+
+TEST_F(BatchWindowTest, ABatchThatCannotBeginIsShownInABoxAndLeavesNothing) {
+    const QString unknown = WriteFile(Folder.filePath("columns.csv"), "条码编号,颜色\nA-1,红\n");
+    const QString blocked = WriteFile(Folder.filePath("a file"), "not a folder");
+    const struct {
+        QString Table;
+        QString Output;
+        QString Named; // in the message
+    } cases[] = {
+        {Folder.filePath("missing.csv"), Folder.filePath("out1"), "missing.csv"},
+        {unknown, Folder.filePath("out2"), "颜色"},
+        {WriteFile(Folder.filePath("good.csv"), "条码编号\nA-1\n"), blocked + "/out", "a file"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Table.toStdString() + " -> " + test.Output.toStdString());
+        Window.SetTableFile(test.Table);
+        Window.FolderEdit->setText(test.Output);
+        TMessageBoxes boxes;
+        Run();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].startsWith("无法批量生成。\n")) << boxes.Texts[0].toStdString();
+        EXPECT_TRUE(boxes.Texts[0].contains(test.Named)) << boxes.Texts[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(test.Output));
+        EXPECT_EQ(Window.ReportTable->model()->rowCount(), 0);
+        EXPECT_EQ(Window.SummaryLabel->text(), "");
+        EXPECT_FALSE(Window.OpenFolderButton->isEnabled());
+        EXPECT_TRUE(Window.StartButton->isEnabled());
+    }
+}
+
+TEST_F(BatchWindowTest, TheReportNeverReplacesTheTable) {
+    const std::string csv = "条码编号\nA-1\n";
+    const QString table = WriteFile(Folder.filePath("report.csv"), csv);
+    Window.SetTableFile(table);
+    Window.FolderEdit->setText(Folder.path());
+    TMessageBoxes boxes;
+    Run();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].startsWith("报告未能保存。")) << boxes.Texts[0].toStdString();
+    EXPECT_EQ(ReadFile(table).toStdString(), csv);
+    EXPECT_EQ(Window.SummaryLabel->text(), "已生成 1 行");
+    EXPECT_TRUE(QFile::exists(Folder.filePath("A-1.docx")));
+}
+
+TEST_F(BatchWindowTest, CancelLeavesEveryRowWholeOrNotBegun) {
+    // A row takes a millisecond or two: enough of them that Cancel lands mid-way.
+    constexpr int rows = 1000;
+    Window.SetTableFile(ManyRows(rows));
+    const QString output = Folder.filePath("out");
+    Window.FolderEdit->setText(output);
+    Window.SetThreadCount(1);
+
+    QSignalSpy finished(&Window, &TBatchWindow::BatchFinished);
+    Window.StartButton->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window.ProgressBar->maximum() == rows && Window.ProgressBar->value() > 0; },
+        RunTimeoutMs));
+    EXPECT_EQ(Window.TableLabel->text(), "读取为 UTF-8，共 1000 行");
+    EXPECT_TRUE(Window.ProgressLabel->text().startsWith("已完成 "))
+        << Window.ProgressLabel->text().toStdString();
+    ASSERT_TRUE(Window.CancelButton->isEnabled());
+    Window.CancelButton->click();
+    EXPECT_FALSE(Window.CancelButton->isEnabled());
+    ASSERT_TRUE(finished.wait(RunTimeoutMs));
+
+    ExpectWholeRowsOnly(output, rows);
+    size_t cancelled = 0;
+    for (const TBatchRowResult& result : Window.Results())
+        cancelled += result.Status == TBatchStatus::Cancelled;
+    const size_t written = rows - cancelled;
+    EXPECT_GT(cancelled, 0u);
+    EXPECT_GT(written, 0u);
+    // The cancelled rows first, each kind in row order.
+    for (size_t i = 0; i < Window.Results().size(); ++i) {
+        const TBatchRowResult& result = Window.Results()[i];
+        EXPECT_EQ(result.Status, i < cancelled ? TBatchStatus::Cancelled : TBatchStatus::Written);
+        if (i > 0 && i != cancelled) {
+            EXPECT_GT(result.Row, Window.Results()[i - 1].Row);
+        }
+    }
+    EXPECT_EQ(ShownRow(Window, 0)[2], "已取消");
+    EXPECT_EQ(Window.SummaryLabel->text(),
+              QStringLiteral("已生成 %1 行，%2 行已取消").arg(written).arg(cancelled));
+    EXPECT_EQ(Window.ProgressLabel->text(), "已取消");
+}
+
+TEST_F(BatchWindowTest, ClosingDuringARunStopsItAndWaitsForTheWorker) {
+    constexpr int rows = 1000;
+    Window.SetTableFile(ManyRows(rows));
+    const QString output = Folder.filePath("out");
+    Window.FolderEdit->setText(output);
+    Window.SetThreadCount(2);
+
+    QSignalSpy finished(&Window, &TBatchWindow::BatchFinished);
+    Window.StartButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.ProgressBar->value() > 0; }, RunTimeoutMs));
+    Window.close();
+    EXPECT_FALSE(Window.IsRunning()) << "the worker is waited for";
+    // The run reports nothing more, though its end may have been on its way.
+    QTest::qWait(200);
+    EXPECT_EQ(finished.size(), 0);
+    EXPECT_FALSE(Window.CancelButton->isEnabled());
+    EXPECT_TRUE(Window.StartButton->isEnabled());
+
+    // What was written is whole, and the report says which rows.
+    const QByteArray report = ReadFile(output + "/report.csv");
+    QStringList expected{"report.csv"};
+    for (const QByteArray& line : report.split('\n').mid(1)) {
+        if (line.contains(",written,")) {
+            expected << QString::fromUtf8(line.split(',')[3]);
+        } else if (!line.isEmpty()) {
+            EXPECT_TRUE(line.contains(",cancelled,")) << line.toStdString();
+        }
+    }
+    expected.sort();
+    EXPECT_EQ(report.count('\n'), rows + 1);
+    EXPECT_EQ(FilesIn(output), expected);
+}
+
+} // namespace
