@@ -17,8 +17,8 @@
 
 #include <string>
 
-// The address that ends the usage note.
-inline constexpr char ProductWebSite[] = "https://trelvanic.example";
+// The address that ends the usage note: the build's TRELVANIC_HELP_URL.
+inline constexpr char ProductWebSite[] = TRELVANIC_HELP_URL;
 
 // The main window's symbol: seven data columns at level 3, each module one
 // pixel wide, rows two pixels high, no margin.

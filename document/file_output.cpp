@@ -10,7 +10,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <fstream>
+#include <algorithm>
 #include <windows.h>
 #else
 #include <cstdio>
@@ -61,13 +61,25 @@ public:
             const fs::path name = TemporaryName(FolderOf(target), attempt);
             if (!fs::exists(name)) Path = name;
         }
-        std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
+        // Flushed to the disk before it takes the real name: a power cut after
+        // success is reported loses nothing.
+        const HANDLE file = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) CannotWrite(what, target, LastError());
+        bool written = true;
+        for (std::string_view rest = bytes; written && !rest.empty();) {
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(rest.size(), 1u << 30));
+            DWORD done = 0;
+            written = WriteFile(file, rest.data(), chunk, &done, nullptr) != 0 && done > 0;
+            rest.remove_prefix(done);
+        }
+        if (written) written = FlushFileBuffers(file) != 0;
+        const std::string reason = written ? std::string() : LastError();
+        CloseHandle(file);
+        if (!written) {
             std::error_code ignored;
             fs::remove(Path, ignored);
-            CannotWrite(what, target, "the file cannot be written");
+            CannotWrite(what, target, reason);
         }
     }
     ~TTemporaryFile() {
@@ -79,7 +91,8 @@ public:
 
     // Renames it to target; false when target exists and replace is off.
     bool MoveTo(const fs::path& target, bool replace, std::string_view what) {
-        const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
+        // Write-through: the rename is on the disk when the call returns.
+        const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
         if (MoveFileExW(Path.c_str(), target.c_str(), flags)) {
             Kept = true;
             return true;
@@ -90,6 +103,10 @@ public:
     }
 
 private:
+    static std::string LastError() {
+        return std::system_category().message(static_cast<int>(GetLastError()));
+    }
+
     fs::path Path;
     bool Kept = false;
 };
@@ -126,6 +143,10 @@ public:
         try {
             if (keepMode && ::fchmod(fd, *keepMode) != 0) CannotWrite(what, target, Reason(errno));
             WriteAll(fd, bytes, what, target);
+            // On the disk before it takes the real name, and the name on the
+            // disk (SyncFolder) before success is reported: a power cut right
+            // after "done" loses nothing.
+            if (::fsync(fd) != 0) CannotWrite(what, target, Reason(errno));
         } catch (...) {
             ::close(fd);
             ::unlink(Path.c_str());
@@ -161,6 +182,7 @@ public:
         }
         if (result == 0) {
             Kept = true;
+            SyncFolder(target, what);
             return true;
         }
         if (!replace && errno == EEXIST) return false;
@@ -168,6 +190,15 @@ public:
     }
 
 private:
+    static void SyncFolder(const fs::path& target, std::string_view what) {
+        const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) CannotWrite(what, target, Reason(errno));
+        // Some file systems cannot sync a folder at all; theirs is no failure of ours.
+        const int error = ::fsync(folder) == 0 ? 0 : errno;
+        ::close(folder);
+        if (error != 0 && error != EINVAL && error != EROFS) CannotWrite(what, target, Reason(error));
+    }
+
     fs::path Path;
     bool Kept = false;
 };

@@ -379,18 +379,55 @@ private:
     std::shared_ptr<TWordInstance> Word;
 };
 
+// How long an opener may take to say that it cannot show the document. A
+// launcher (xdg-open) hands the file on and ends at once, with a failure
+// code when no application takes it; a program still running by then is
+// the application itself, showing the document.
+constexpr int OpenerVerdictMilliseconds = 5000;
+
+[[noreturn]] void NotShown(const QString& path, const QString& reason) {
+    throw Exception(QCoreApplication::translate("TDocumentServer",
+                                                "The document was saved as \"%1\", but it "
+                                                "cannot be opened: %2")
+                        .arg(QDir::toNativeSeparators(path), reason)
+                        .toStdString());
+}
+
 void OpenWith(const QString& program, const QString& path) {
-    if (!QProcess::startDetached(program, {path}))
-        throw Exception(QStringLiteral("Cannot open the document \"%1\" with %2")
-                            .arg(QDir::toNativeSeparators(path), program)
-                            .toStdString());
+    // Owned by the application, so that an opener that goes on running
+    // outlives this call and is cleaned up when it ends.
+    auto* opener = new QProcess(QCoreApplication::instance());
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->start(program, {path});
+    if (!opener->waitForStarted()) {
+        const QString reason = opener->errorString();
+        delete opener;
+        NotShown(path, QCoreApplication::translate("TDocumentServer", "\"%1\" cannot be started (%2).")
+                           .arg(program, reason));
+    }
+    if (!opener->waitForFinished(OpenerVerdictMilliseconds)) {
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        return;
+    }
+    const bool shown = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    const int code = opener->exitCode();
+    delete opener;
+    if (!shown)
+        NotShown(path, QCoreApplication::translate(
+                           "TDocumentServer", "\"%1\" found no application for it (exit code %2).")
+                           .arg(program)
+                           .arg(code));
 }
 
 void OpenOnDesktop(const QString& path) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt hands the file to xdg-open and never hears whether anything took it.
+    OpenWith(QStringLiteral("xdg-open"), path);
+#else
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        throw Exception(QStringLiteral("Cannot open the document \"%1\"")
-                            .arg(QDir::toNativeSeparators(path))
-                            .toStdString());
+        NotShown(path, QCoreApplication::translate("TDocumentServer",
+                                                   "no application is set for .docx files."));
+#endif
 }
 
 } // namespace

@@ -61,6 +61,21 @@ bool TypesCharacter(const QKeyEvent& event) {
     return !text.isEmpty() && text.front().isPrint();
 }
 
+// Ctrl+V, Ctrl+X and Ctrl+Z reach an edit control as the characters 22,
+// 24 and 26 on the system the window was made for, and a combo box that
+// discards typed characters discards them too: its text changes only by
+// its list, the cursor keys and Delete.
+bool EditsAsCharacter(const QKeyEvent& event) {
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
+        Qt::ControlModifier)
+        return false;
+    return event.key() == Qt::Key_V || event.key() == Qt::Key_X || event.key() == Qt::Key_Z;
+}
+
+char16_t ControlCharacter(const QKeyEvent& event) {
+    return static_cast<char16_t>(event.key() - Qt::Key_A + 1);
+}
+
 // A single-line value holds no line breaks, but a line edit keeps those of
 // pasted text: they become blanks, so the text stays whole and in sight.
 void KeepOnOneLine(QLineEdit* edit) {
@@ -224,8 +239,10 @@ bool TForm2d::eventFilter(QObject* watched, QEvent* event) {
             BitBtn1->click();
             return true;
         }
-        if (DiscardsTyping(watched) && TypesCharacter(key)) {
-            QChar typed = key.key() == Qt::Key_Backspace ? QChar(u'\b') : key.text().front();
+        if (DiscardsTyping(watched) && (TypesCharacter(key) || EditsAsCharacter(key))) {
+            QChar typed = key.key() == Qt::Key_Backspace ? QChar(u'\b')
+                          : EditsAsCharacter(key)        ? QChar(ControlCharacter(key))
+                                                         : key.text().front();
             ComboBox1KeyPress(watched, typed);
             return typed.isNull();
         }

@@ -7,6 +7,7 @@
 #include "docx_reader.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -231,6 +232,49 @@ TEST_F(DocumentServerTest, AnOpenerFailureIsReportedAfterTheFileIsWritten) {
     EXPECT_THROW(WriteLikeTheExport(server, u"note", u"info"), Exception);
     ASSERT_EQ(server.WrittenDocuments().size(), 1u);
     EXPECT_TRUE(ReadDocx(server.WrittenDocuments()[0]).Error.isEmpty());
+}
+
+// The desktop's opener is judged by its result: a launcher that finds no
+// application for the file, or a program that cannot start, is an error
+// naming the saved document, so that the clerk is not left with nothing.
+TEST_F(DocumentServerTest, AnOpenerThatCannotShowTheDocumentIsAnErrorNamingIt) {
+    int argc = 1;
+    char name[] = "server";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    struct Case {
+        const char* Opener;
+        const char* Message; // empty: shown
+    };
+    const Case cases[] = {
+        {"true", ""},
+        {"false", "\"false\" found no application for it (exit code 1)."},
+        {"/nonexistent/opener", "\"/nonexistent/opener\" cannot be started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Opener);
+        QTemporaryDir folder;
+        TDocumentServerOptions options =
+            DesktopDocumentServerOptions({folder.path(), QString::fromUtf8(c.Opener)});
+        options.Clipboard = [this] { return Clipboard.get(); };
+        TDocumentServer server(options);
+        std::string message;
+        try {
+            WriteLikeTheExport(server, u"note", u"info");
+        } catch (const Exception& error) {
+            message = error.what();
+        }
+        ASSERT_EQ(server.WrittenDocuments().size(), 1u);
+        if (*c.Message == '\0') {
+            EXPECT_EQ(message, "");
+            continue;
+        }
+        const std::string saved = "The document was saved as \"" +
+                                  QDir::toNativeSeparators(server.WrittenDocuments()[0]).toStdString() +
+                                  "\", but it cannot be opened: ";
+        EXPECT_TRUE(message.starts_with(saved)) << message;
+        EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+    }
 }
 
 TEST_F(DocumentServerTest, AnInvisibleApplicationWritesWithoutOpening) {

@@ -2,6 +2,7 @@
 // lays it out as PDF, poppler rasterises the page, and zxing-cpp reads the
 // barcode on it back to the exact record bytes.
 #include "document_record.h"
+#include "export_document.h"
 #include "gbk_codec.h"
 #include "pdf417_decoder.h"
 
@@ -91,7 +92,7 @@ TEST(DocumentEndToEndTest, TheDocumentPrintsTheSymbolAndTheTextsInOrder) {
                               "紧急程度：特急",
                               "自定义字段：",
                               "使用方法：鼠标右击条码图片复制后可粘贴至其他文档。",
-                              "https://trelvanic.example"};
+                              ProductWebSite};
     // The layout adds blanks between Chinese and Latin text and wraps long lines.
     QString flowing = text.Output;
     flowing.remove(QRegularExpression("\\s"));

@@ -56,7 +56,7 @@ TDocumentFields SampleFields() {
 }
 
 const std::string kNote = "String \"\\n\\r\\n\\r使用方法：鼠标右击条码图片复制后可粘贴至其他文档。"
-                          "更多详情请访问：https://trelvanic.example\"";
+                          "更多详情请访问：" + std::string(ProductWebSite) + "\"";
 const std::string kInformation =
     "String \"公文二维条码信息字段表\\n\\r条码版本标识：GB0626-2005\\r条码编号：2026-017\\r"
     "发文单位：市档案局\\r文种或刊名：\\r文号或期号：\\r主送单位：\\r文件标题：关于\\r\\n年度归档\\"
@@ -348,8 +348,8 @@ TEST_F(ExportTest, TheDocumentServerWritesHeadingFieldsSymbolAndNote) {
                                "[picture]",
                                "",
                                "",
-                               "使用方法：鼠标右击条码图片复制后可粘贴至其他文档。更多详情请访问：h"
-                               "ttps://trelvanic.example"};
+                               "使用方法：鼠标右击条码图片复制后可粘贴至其他文档。更多详情请访问：" +
+                                   QString(ProductWebSite)};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(docx.Paragraphs[0].BoldText, "公文二维条码信息字段表");
     for (size_t i = 1; i < docx.Paragraphs.size(); ++i)

@@ -132,8 +132,9 @@ TEST_F(Form2dTest, TabGoesThroughTheFieldsThenHelpExportExit) {
     EXPECT_EQ(visited, expected);
 }
 
-// ComboBox1 and ComboBox2 take no typed character, Backspace included, but
-// list choices and editing commands still work; ComboBox3 accepts typing.
+// ComboBox1 and ComboBox2 take no typed character, Backspace and the
+// Ctrl+V, Ctrl+X and Ctrl+Z that arrive as characters included, but list
+// choices, Delete and the context menu still work; ComboBox3 accepts typing.
 TEST_F(Form2dTest, OnlyTheReleaseLevelComboAcceptsTyping) {
     struct Case {
         const char* Name;
@@ -170,6 +171,9 @@ TEST_F(Form2dTest, OnlyTheReleaseLevelComboAcceptsTyping) {
         combo->lineEdit()->selectAll();
         combo->lineEdit()->paste(); // what the context menu's Paste does
     };
+    const auto ctrl = [](Qt::Key k) {
+        return [k](QWidget* focus, QComboBox*) { QTest::keyClick(focus, k, Qt::ControlModifier); };
+    };
     const auto keyboardPaste = [](QWidget* focus, QComboBox* combo) {
         QApplication::clipboard()->setText(QStringLiteral("机密"));
         combo->lineEdit()->selectAll();
@@ -184,7 +188,16 @@ TEST_F(Form2dTest, OnlyTheReleaseLevelComboAcceptsTyping) {
         {"Down key chooses", &TForm2d::ComboBox1, key(Qt::Key_Down), "秘密"},
         {"Delete still deletes", &TForm2d::ComboBox1, selectAllThen(key(Qt::Key_Delete)), ""},
         {"context-menu paste", &TForm2d::ComboBox1, menuPaste, "机密"},
-        {"keyboard paste", &TForm2d::ComboBox1, keyboardPaste, "机密"},
+        {"Ctrl+V is a typed character", &TForm2d::ComboBox1, keyboardPaste, "无"},
+        {"Ctrl+X too", &TForm2d::ComboBox2, selectAllThen(ctrl(Qt::Key_X)), "无"},
+        {"and Ctrl+Z", &TForm2d::ComboBox1,
+         [](QWidget* focus, QComboBox* combo) {
+             combo->lineEdit()->selectAll();
+             QTest::keyClick(focus, Qt::Key_Delete);
+             QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+         },
+         ""},
+        {"Ctrl+V into release level", &TForm2d::ComboBox3, keyboardPaste, "机密"},
         {"letters into urgency", &TForm2d::ComboBox2, type("zz"), "无"},
         {"Backspace into urgency", &TForm2d::ComboBox2, key(Qt::Key_Backspace), "无"},
         {"the hyphen row is an item", &TForm2d::ComboBox2, key(Qt::Key_Down, 3), "-------"},
