@@ -119,6 +119,11 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
         label->setFont(WindowFont(FieldLabelFontPixels));
     Label17->setFont(WindowFont(DecorationFontPixels));
     Label18->setFont(WindowFont(DecorationFontPixels));
+    // The memos keep their designed height and show two full lines in it.
+    for (QPlainTextEdit* memo : {Memo1, Memo2}) {
+        memo->document()->setDocumentMargin(0);
+        memo->setFont(TwoLineFont(WindowFontPixels, memo->contentsRect().height()));
+    }
 
     // Encodes only; it lies under the group box, unseen.
     UseWindowBarcodeSettings(*PDF417Barcode1);

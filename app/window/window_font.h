@@ -6,3 +6,8 @@
 #include <QFont>
 
 QFont WindowFont(int pixelSize);
+
+// The largest window font, from pixelSize down, in which two lines of
+// Chinese text fit `height` pixels: Chinese faces have a taller line than
+// the designed font, and a memo of the designed height shows two lines.
+QFont TwoLineFont(int pixelSize, int height);

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 #include <functional>
 #include <string>
@@ -324,6 +325,29 @@ TEST_F(Form2dTest, ReadsEveryControlIntoItsFieldAsGbk) {
 
 // Single-line values hold no line breaks, even pasted ones; nothing of the
 // pasted text is lost.
+// Both lines of a two-line title or custom field stay in sight in the
+// memo's designed height, the first line too after Enter.
+TEST_F(Form2dTest, TheMemosShowTwoFullLines) {
+    for (QPlainTextEdit* memo : {Form.Memo1, Form.Memo2}) {
+        SCOPED_TRACE(memo->objectName().toStdString());
+        EXPECT_EQ(memo->height(), 33);
+        RecordProperty("memo_font_pixels", memo->font().pixelSize());
+        memo->setFocus();
+        memo->insertPlainText(QStringLiteral("关于做好档案工作"));
+        QTest::keyClick(memo, Qt::Key_Return);
+        memo->insertPlainText(QStringLiteral("的通知 Ag"));
+        QApplication::processEvents();
+        const QRect viewport = memo->viewport()->rect();
+        QTextCursor cursor(memo->document());
+        for (int line = 0; line < 2; ++line) {
+            cursor.movePosition(line == 0 ? QTextCursor::Start : QTextCursor::End);
+            const QRect place = memo->cursorRect(cursor);
+            EXPECT_GE(place.top(), viewport.top()) << line;
+            EXPECT_LE(place.bottom(), viewport.bottom()) << line;
+        }
+    }
+}
+
 TEST_F(Form2dTest, PastedLineBreaksBecomeBlanksInSingleLineControls) {
     struct Case {
         QLineEdit* Edit;
