@@ -117,9 +117,10 @@ private:
         try {
             for (const TBatchFile& file : files) {
                 const fs::path path = Options.OutputFolder / Utf8Path(file.Name);
+                // Flushed all together once the rows are done.
                 if (Options.Overwrite) {
-                    WriteFileWhole(path, file.Bytes);
-                } else if (!WriteFileIfAbsent(path, file.Bytes)) {
+                    WriteFileWhole(path, file.Bytes, {}, false);
+                } else if (!WriteFileIfAbsent(path, file.Bytes, {}, false)) {
                     throw Exception("\"" + file.Name +
                                     "\" is already in the output folder and was not replaced.");
                 }
@@ -194,5 +195,6 @@ std::vector<TBatchRowResult> RunBatch(const TTable& table, const TBatchOptions& 
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    FlushFolder(options.OutputFolder);
     return std::move(batch.Results);
 }

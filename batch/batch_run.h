@@ -44,9 +44,11 @@ struct TBatchRowResult {
 // whichever thread finished it, one call at a time.
 using TBatchProgress = std::function<void(size_t done, size_t total)>;
 
-// The results in the table's row order. Throws Exception before any row when
-// the header names no field or the output folder cannot be made. Once
-// `cancel` is set, rows not yet begun end as Cancelled.
+// The results in the table's row order, every written file on the disk.
+// Throws Exception before any row when the header names no field or the
+// output folder cannot be made, and after them when the files cannot be
+// flushed to the disk. Once `cancel` is set, rows not yet begun end as
+// Cancelled.
 std::vector<TBatchRowResult> RunBatch(const TTable& table, const TBatchOptions& options,
                                       const TBatchProgress& progress = {},
                                       const std::atomic<bool>* cancel = nullptr);

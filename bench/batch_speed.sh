@@ -47,14 +47,18 @@ trel_docx="$cli batch rows.csv --format docx --output-dir docs --quiet"
 zint_png="zint -b 55 --binary --secure=3 --cols=7 --scale=0.5 --batch --filetype=png -i rows.txt -o zint/~~~~.png"
 mkdir -p zint
 
+# Both write all thousand before they are timed (zint ends with 4 over its
+# warnings about row heights).
+$trel_png && { $zint_png >/dev/null 2>&1 || true; }
+ls trel | grep -c '\.png$' | grep -qx 1000 || { echo "$0: trelvanic-cli did not write 1000 symbols" >&2; exit 1; }
+ls zint | grep -c '\.png$' | grep -qx 1000 || { echo "$0: zint did not write 1000 symbols" >&2; exit 1; }
+
 # Each run starts from empty folders; the order of the tools flips every round.
 for round in $(seq 1 "$rounds"); do
   if [ $((round % 2)) -eq 1 ]; then order=("$trel_png" "$zint_png" "$trel_docx"); else order=("$zint_png" "$trel_docx" "$trel_png"); fi
-  hyperfine --runs 2 --prepare 'rm -rf trel docs zint; mkdir zint' --export-json "round$round.json" \
-    "${order[@]}" >/dev/null 2>&1
+  hyperfine -i --runs 2 --prepare 'rm -rf trel docs zint; mkdir zint' --export-json "round$round.json" \
+    "${order[@]}" >hyperfine.log 2>&1 || { cat hyperfine.log >&2; exit 1; }
 done
-ls trel | grep -c '\.png$' | grep -qx 1000 || { echo "$0: trelvanic-cli did not write 1000 symbols" >&2; exit 1; }
-ls zint | grep -c '\.png$' | grep -qx 1000 || { echo "$0: zint did not write 1000 symbols" >&2; exit 1; }
 
 echo "== 1000 records in one process ($rounds rounds of 2 runs, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
 TREL_PNG="$trel_png" TREL_DOCX="$trel_docx" ZINT_PNG="$zint_png" python3 - <<'PY'

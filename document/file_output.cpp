@@ -56,7 +56,9 @@ fs::path FolderOf(const fs::path& path) {
 // A complete temporary file beside the target; removed again unless kept.
 class TTemporaryFile {
 public:
-    TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what) {
+    // Windows flushes every file: it has no call that flushes a folder's files later.
+    TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what,
+                   bool = true) {
         for (int attempt = 0; attempt < MaxNameAttempts && Path.empty(); ++attempt) {
             const fs::path name = TemporaryName(FolderOf(target), attempt);
             if (!fs::exists(name)) Path = name;
@@ -131,7 +133,8 @@ public:
     // keepMode: the permissions of the file this one replaces; a new file
     // takes 0666 less the umask.
     TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what,
-                   std::optional<mode_t> keepMode = std::nullopt) {
+                   std::optional<mode_t> keepMode = std::nullopt, bool sync = true)
+        : Sync(sync) {
         int fd = -1;
         for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
             Path = TemporaryName(FolderOf(target), attempt);
@@ -146,7 +149,7 @@ public:
             // On the disk before it takes the real name, and the name on the
             // disk (SyncFolder) before success is reported: a power cut right
             // after "done" loses nothing.
-            if (::fsync(fd) != 0) CannotWrite(what, target, Reason(errno));
+            if (Sync && ::fsync(fd) != 0) CannotWrite(what, target, Reason(errno));
         } catch (...) {
             ::close(fd);
             ::unlink(Path.c_str());
@@ -182,7 +185,7 @@ public:
         }
         if (result == 0) {
             Kept = true;
-            SyncFolder(target, what);
+            if (Sync) SyncFolder(target, what);
             return true;
         }
         if (!replace && errno == EEXIST) return false;
@@ -199,6 +202,7 @@ private:
         if (error != 0 && error != EINVAL && error != EROFS) CannotWrite(what, target, Reason(error));
     }
 
+    bool Sync;
     fs::path Path;
     bool Kept = false;
 };
@@ -207,7 +211,8 @@ private:
 
 } // namespace
 
-void WriteFileWhole(const fs::path& path, std::string_view bytes, std::string_view what) {
+void WriteFileWhole(const fs::path& path, std::string_view bytes, std::string_view what,
+                    [[maybe_unused]] bool sync) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) CannotWrite(what, path, "it is a folder");
@@ -229,14 +234,33 @@ void WriteFileWhole(const fs::path& path, std::string_view bytes, std::string_vi
     struct stat existing {};
     std::optional<mode_t> keepMode;
     if (::stat(path.c_str(), &existing) == 0) keepMode = existing.st_mode & 07777;
-    TTemporaryFile temporary(path, bytes, what, keepMode);
+    TTemporaryFile temporary(path, bytes, what, keepMode, sync);
 #endif
     temporary.MoveTo(path, true, what);
 }
 
-bool WriteFileIfAbsent(const fs::path& path, std::string_view bytes, std::string_view what) {
-    TTemporaryFile temporary(path, bytes, what);
+bool WriteFileIfAbsent(const fs::path& path, std::string_view bytes, std::string_view what,
+                       bool sync) {
+#ifdef _WIN32
+    TTemporaryFile temporary(path, bytes, what, sync);
+#else
+    TTemporaryFile temporary(path, bytes, what, std::nullopt, sync);
+#endif
     return temporary.MoveTo(path, false, what);
+}
+
+void FlushFolder(const fs::path& folder) {
+#ifndef _WIN32
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) CannotWrite("the folder", folder, Reason(errno));
+    // Everything written on the folder's file system reaches the disk, the
+    // folder's names included.
+    const int error = ::syncfs(fd) == 0 && (::fsync(fd) == 0 || errno == EINVAL) ? 0 : errno;
+    ::close(fd);
+    if (error != 0) CannotWrite("the folder", folder, Reason(error));
+#else
+    (void)folder;
+#endif
 }
 
 fs::path WriteNewFile(const fs::path& folder, std::string_view stem, std::string_view extension,

@@ -12,13 +12,22 @@
 // be replaced and are written in place. Throws Exception
 // `Cannot write <what> "path": reason.`, `what` naming the kind of file
 // ("the document") or empty.
+//
+// A file is on the disk, and its name in its folder, before the call
+// returns: a power cut after success is reported loses nothing. Many files
+// at once are written with `sync` off and then flushed together by
+// FlushFolder, at a fraction of the cost (Windows flushes each file anyway).
 void WriteFileWhole(const std::filesystem::path& path, std::string_view bytes,
-                    std::string_view what = {});
+                    std::string_view what = {}, bool sync = true);
 
 // Writes the file whole unless the name is taken: then writes nothing and
 // returns false. Throws Exception as WriteFileWhole.
 bool WriteFileIfAbsent(const std::filesystem::path& path, std::string_view bytes,
-                       std::string_view what = {});
+                       std::string_view what = {}, bool sync = true);
+
+// Puts everything written into the folder's file system on the disk, the
+// folder's own entries included. Throws Exception when it cannot.
+void FlushFolder(const std::filesystem::path& folder);
 
 // Writes a new file in the folder (made if missing) under stem + extension,
 // or stem + " (2)" + extension and so on when the name is taken, never

@@ -4,7 +4,8 @@
 # instructions per encoding under callgrind, which are stable on a busy machine;
 # then what reading every symbol back before it is handed out costs beside an
 # export; then the whole trelvanic-cli process per call beside the peer's CLI;
-# last, how many scanned pages a second `trelvanic-cli scan` reads.
+# then a thousand records in one batch beside the peer's batch mode; last, how
+# many scanned pages a second `trelvanic-cli scan` reads.
 #   bash scripts/bench.sh [Google Benchmark flags]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,5 +47,7 @@ cli=$(find "$build" -name trelvanic-cli -type f -perm -u+x -print -quit)
 [ -n "$cli" ] || { echo "bench.sh: no trelvanic-cli under $build" >&2; exit 1; }
 echo
 bash "$root/bench/cli_per_call.sh" "$cli"
+echo
+bash "$root/bench/batch_speed.sh" "$cli"
 echo
 bash "$root/bench/scan_speed.sh" "$cli"
