@@ -20,7 +20,7 @@ packages=(
   libexpat1-dev
   # tests: the decoder's Python binding, end-to-end document check, headless display
   python3-zxing-cpp
-  libreoffice-writer-nogui poppler-utils xvfb xauth desktop-file-utils
+  libreoffice-writer-nogui poppler-utils xvfb xauth desktop-file-utils strace
   # benchmark peer: its library, its CLI, and the timer of the per-call run
   libzint-dev valgrind zint hyperfine
   # fuzzing and the Windows cross build of the COM layer
