@@ -32,7 +32,7 @@ constexpr int MaxNameAttempts = 1000;
     if (!what.empty()) message.append(what).append(" ");
     message += "\"" + path.string() + "\": " + reason;
     if (message.back() != '.') message += '.';
-    throw Exception(message);
+    throw TCannotWrite(message, path, reason);
 }
 
 // A name nobody else picks by chance; creation with O_EXCL makes it safe.

@@ -4,8 +4,21 @@
 // New files get the permissions the user's umask gives any new file.
 #pragma once
 
+#include "exception.h"
+
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <utility>
+
+// A file that could not be written, and why (the system's words).
+class TCannotWrite : public Exception {
+public:
+    TCannotWrite(const std::string& message, std::filesystem::path path, std::string reason)
+        : Exception(message), Path(std::move(path)), Reason(std::move(reason)) {}
+    std::filesystem::path Path;
+    std::string Reason;
+};
 
 // Writes or replaces the file at path, keeping the permissions of a file it
 // replaces. Devices and pipes named as the target (/dev/null, a FIFO) cannot

@@ -67,8 +67,10 @@ std::string Quoted(std::string_view name) {
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
     const std::string character =
         codePoint < 0xA0 ? std::string(code) : Quoted(text.substr(pos, length)) + " (" + code + ")";
-    throw Exception("The field " + Quoted(fieldName) + " contains the character " + character +
-                    ", which code page 936 cannot represent.");
+    throw TUnrepresentableCharacter("The field " + Quoted(fieldName) + " contains the character " +
+                                        character + ", which code page 936 cannot represent.",
+                                    std::string(fieldName), std::string(text.substr(pos, length)),
+                                    codePoint);
 }
 
 [[noreturn]] void ThrowInvalidGbk(std::string_view gbk, size_t pos, std::string_view fieldName) {

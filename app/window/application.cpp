@@ -1,5 +1,8 @@
 #include "application.h"
 
+#include "exception_message.h"
+#include "translations.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -27,13 +30,16 @@ TDocumentPlacement& Placement() {
 } // namespace
 
 QString FormatExceptionMessage(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + u'.';
+    // A Chinese message's full stop ends it as well as '.' does.
+    if (!message.isEmpty() && message.back() > QLatin1Char('.') && message.back() != u'。')
+        return message + u'.';
     return message;
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(ApplicationTitle));
     setDesktopFileName(QStringLiteral("trelvanic"));
+    InstallTranslations(*this);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
@@ -50,7 +56,7 @@ void TApplication::HandleException() {
     try {
         throw;
     } catch (const std::exception& error) {
-        message = QString::fromUtf8(error.what());
+        message = TExceptionMessage::Of(error);
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }

@@ -14,7 +14,7 @@ inline constexpr char ApplicationTitle[] = "Trelvanic";
 
 // The message as the error box shows it: a full stop is appended when the
 // last character sorts after '.', so "too big" gets one and "done." or "(x)"
-// do not.
+// do not; nor does a message that ends with the Chinese full stop "。".
 QString FormatExceptionMessage(const QString& message);
 
 class TApplication : public QApplication {

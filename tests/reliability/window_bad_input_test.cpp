@@ -1,5 +1,6 @@
 // Every bad input a user can give the window's export, and what they get:
-// one message box that says what went wrong, a window that is not minimised,
+// one message box that says what went wrong (in Chinese, but for the quoted
+// "The text is too big"), a window that is not minimised,
 // and nothing lost: the clipboard untouched by an export that never reached
 // it, and no document, whole or partial, left by one that failed.
 #include "window_test_environment.h"
@@ -90,10 +91,10 @@ TEST(WindowBadInput, EveryFailedExportIsShownAndLosesNothing) {
     ExpectExport(tooBig, folder, QStringList{});
     const TExportCase outsideGbk{"character outside GBK",
                                  [](TForm2d& f) { f.Memo1->setPlainText(QStringLiteral("标题\n第二行😀")); },
-                                 "\"文件标题\" contains the character", ClipboardUntouched};
+                                 "字段“文件标题”中的字符 \"😀\" (U+1F600) 无法用代码页 936（GBK）表示", ClipboardUntouched};
     ExpectExport(outsideGbk, folder, QStringList{});
 
-    const TExportCase folderUnderAFile{"document folder under a file", NoChange, "Cannot write the document",
+    const TExportCase folderUnderAFile{"document folder under a file", NoChange, "无法写入“",
                                        ClipboardHoldsSymbol};
     ExpectExport(folderUnderAFile, aFile + "/documents", QStringList{});
     EXPECT_EQ(Entries(dir.path()), QStringList({"a-file", "documents"}));
@@ -110,7 +111,7 @@ TEST(WindowBadInput, EveryFailedExportIsShownAndLosesNothing) {
 // A document folder on a disk that is full or read-only: the export reports
 // it after the clipboard step, and no partial document is left.
 TEST(WindowBadInput, AFullOrReadOnlyDocumentFolderLeavesNoPartialDocument) {
-    const TExportCase cannotWrite{"", NoChange, "Cannot write the document", ClipboardHoldsSymbol};
+    const TExportCase cannotWrite{"", NoChange, "无法写入“", ClipboardHoldsSymbol};
     {
         const ScratchMount disk;
         if (!disk.Mounted()) GTEST_SKIP() << disk.Why;
@@ -127,6 +128,34 @@ TEST(WindowBadInput, AFullOrReadOnlyDocumentFolderLeavesNoPartialDocument) {
         readOnly.Name = "read-only disk";
         ExpectExport(readOnly, disk.Path(), QStringList{});
     }
+}
+
+} // namespace
+
+namespace {
+
+// An opener that finds no application for the document: the clerk is told,
+// in Chinese, where the saved document is, and the window stays.
+TEST(WindowBadInput, ADocumentThatCannotBeOpenedIsNamedAndTheWindowStays) {
+    QTemporaryDir dir;
+    const TDocumentPlacement before = TApplication::DocumentPlacement();
+    TApplication::SetDocumentPlacement({dir.path(), QStringLiteral("false")});
+    ShownErrors().clear();
+    TForm2d form;
+    form.show();
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    TApplication::SetDocumentPlacement(before);
+
+    const QStringList saved = Entries(dir.path());
+    ASSERT_EQ(saved.size(), 1);
+    ASSERT_EQ(ShownErrors().size(), 1u);
+    const QString message = ShownErrors()[0].Message;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("文档已保存为“%1”，但无法打开：")
+                                       .arg(QDir::toNativeSeparators(dir.filePath(saved[0])))))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("“false”没有找到能打开 .docx 文档的程序")))
+        << message.toStdString();
+    EXPECT_FALSE(form.isMinimized());
 }
 
 } // namespace

@@ -24,6 +24,7 @@ TEST(FormatExceptionMessage, AppendsAFullStopAfterCharactersThatSortAfterIt) {
         {"path a/", "path a/."},    // '/' the one just after
         {"error 10", "error 10."},  // digits sort after '.'
         {"无法编码", "无法编码."},  // so does every Chinese character
+        {"无法写入。", "无法写入。"}, // but the Chinese full stop ends a sentence
         {"trailing ", "trailing "}, // blank
         {"", ""},
     };
