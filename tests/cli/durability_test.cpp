@@ -22,7 +22,9 @@ std::vector<std::string> Traced(const QTemporaryDir& dir, std::vector<std::strin
     std::vector<std::string> traced{"-f", "-qq", "-e", "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2",
                                     "-o", log, TRELVANIC_CLI};
     traced.insert(traced.end(), args.begin(), args.end());
-    std::string command = "strace";
+    // LeakSanitizer refuses to run under a tracer; the leak check is the
+    // other tests' business.
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 strace";
     for (const std::string& arg : traced)
         command += " '" + arg + "'";
     if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return {};
