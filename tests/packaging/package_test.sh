@@ -10,7 +10,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/out/*.deb)
-dpkg-deb -I "$deb" | grep -q 'Depends: .*libzxing' || { echo "no computed dependencies"; dpkg-deb -I "$deb"; exit 1; }
+# Whole before it is searched: grep -q ending early would break the pipe.
+control=$(dpkg-deb -I "$deb")
+grep -q 'Depends: .*libzxing' <<<"$control" || { echo "no computed dependencies"; echo "$control"; exit 1; }
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/trelvanic usr/bin/trelvanic-cli usr/libexec/trelvanic/trelvanic-cli-scan \
@@ -19,9 +21,11 @@ for file in usr/bin/trelvanic usr/bin/trelvanic-cli usr/libexec/trelvanic/trelva
   [ -e "$root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
 cli="$root/usr/bin/trelvanic-cli"
-"$cli" record --barcode-number 1 --hex | grep -q '^4742303632362D32303035' || { echo "record failed"; exit 1; }
+record=$("$cli" record --barcode-number 1 --hex)
+[[ $record == 4742303632362D32303035* ]] || { echo "record failed: $record"; exit 1; }
 "$cli" document --barcode-number 1 --output "$work/d.docx" && [ -s "$work/d.docx" ]
 printf '条码编号\nP-1\n' | "$cli" batch - --output-dir "$work/batch" --format png --quiet
 [ -s "$work/batch/P-1.png" ] || { echo "batch wrote nothing"; exit 1; }
-"$cli" scan "$work/batch/P-1.png" --format json | grep -q '"BarcodeNumber": "P-1"' || { echo "scan failed"; exit 1; }
+scan=$("$cli" scan "$work/batch/P-1.png" --format json)
+grep -q '"BarcodeNumber": "P-1"' <<<"$scan" || { echo "scan failed: $scan"; exit 1; }
 echo "package $(basename "$deb") unpacks and runs"
