@@ -12,6 +12,8 @@
 #include "symbol_check.h"
 #include "symbol_drawing.h"
 
+#include "median_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -116,17 +118,6 @@ void ExportDocument(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(WriteDocx(BuildExportDocument(Fields())));
 }
-
-class TMedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Medians;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                Medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-};
 
 } // namespace
 

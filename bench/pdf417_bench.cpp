@@ -11,6 +11,8 @@
 #include "bench_inputs.h"
 #include "encoders.h"
 
+#include "median_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -25,20 +27,6 @@ namespace {
 
 constexpr std::string_view EngineName = "trelvanic";
 constexpr std::string_view PeerName = "zint";
-
-// Collects the median CPU time (µs) of each benchmark as it is reported: on a
-// shared machine the time a process waits for a core is not its own.
-class TMedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Medians;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                Medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-};
 
 std::string Shape(const TEncodeOutcome& outcome) {
     if (!outcome.Encoded) return "too long";
