@@ -6,7 +6,7 @@
 
 #include "cell_reference.h"
 #include "table_assembler.h"
-#include "table_errors.h"
+#include "file_error.h"
 #include "text_decoding.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ private:
         for (;;) {
             const size_t stop = Text.find_first_of("\"\r\n", Pos);
             if (stop == std::string_view::npos) {
-                throw TTableError("table", "ends inside a quoted cell: the quote that opens cell " +
+                throw TFileError("table", "ends inside a quoted cell: the quote that opens cell " +
                                                CellName(Column, startLine) + " is never closed.");
             }
             Append(Text.substr(Pos, stop - Pos));
@@ -124,7 +124,7 @@ private:
 
 TTable ReadCsv(std::string_view bytes, TTextEncoding encoding, const TTableLimits& limits) {
     if (bytes.size() > limits.MaxFileBytes) {
-        throw TTableError("table",
+        throw TFileError("table",
                           "is larger than the limit of " + ByteSizeText(limits.MaxFileBytes) + ".");
     }
     TDecodedText decoded = DecodeTableText(bytes, encoding);

@@ -52,7 +52,7 @@ private:
 
 TSharedStrings::TSharedStrings(std::string_view xml, std::string_view partName) {
     TSharedStringsReader reader(Text, Ends);
-    ParseXmlPart(xml, partName, reader);
+    ParseXmlPart(WorkbookKind, xml, partName, reader);
 }
 
 std::string_view TSharedStrings::operator[](size_t index) const {

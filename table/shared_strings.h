@@ -10,7 +10,7 @@
 
 class TSharedStrings {
 public:
-    // Throws TTableError when the part is not well-formed XML.
+    // Throws TFileError when the part is not well-formed XML.
     TSharedStrings(std::string_view xml, std::string_view partName);
 
     size_t Size() const { return Ends.size(); }

@@ -1,7 +1,7 @@
 #include "table_assembler.h"
 
 #include "cell_reference.h"
-#include "table_errors.h"
+#include "file_error.h"
 
 #include <algorithm>
 #include <string_view>
@@ -20,13 +20,13 @@ TTableAssembler::TTableAssembler(const TTableLimits& limits, std::string kind)
 
 void TTableAssembler::CheckCellBytes(size_t bytes, size_t column, size_t row) const {
     if (bytes <= TheLimits.MaxCellBytes) return;
-    throw TTableError(Kind, "holds more than " + ByteSizeText(TheLimits.MaxCellBytes) +
+    throw TFileError(Kind, "holds more than " + ByteSizeText(TheLimits.MaxCellBytes) +
                                 " in cell " + CellName(column, row) +
                                 ", which is the limit for one cell.");
 }
 
 void TTableAssembler::ThrowTooManyColumns(size_t row) const {
-    throw TTableError(Kind, "has more than " + Counted(TheLimits.MaxColumns, "column") +
+    throw TFileError(Kind, "has more than " + Counted(TheLimits.MaxColumns, "column") +
                                 ", which is the limit, in row " + std::to_string(row) + ".");
 }
 
@@ -39,7 +39,7 @@ void TTableAssembler::Add(size_t number, std::vector<std::string> cells) {
         return;
     }
     if (Table.Rows.size() >= TheLimits.MaxRows) {
-        throw TTableError(Kind, "has more than " + Counted(TheLimits.MaxRows, "row") +
+        throw TFileError(Kind, "has more than " + Counted(TheLimits.MaxRows, "row") +
                                     ", which is the limit: row " + std::to_string(number) +
                                     " is past it.");
     }

@@ -2,7 +2,7 @@
 // readers' messages get the file's name here.
 #include "table_file.h"
 
-#include "table_errors.h"
+#include "file_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,11 +29,11 @@ std::string PathText(const std::filesystem::path& path) {
 }
 
 [[noreturn]] void ThrowSystem(std::string_view predicate, int error) {
-    throw TTableError("table", std::string(predicate) + ": " + std::strerror(error) + ".");
+    throw TFileError("table", std::string(predicate) + ": " + std::strerror(error) + ".");
 }
 
 [[noreturn]] void ThrowTooLarge(size_t limit) {
-    throw TTableError("table", "is larger than the limit of " + ByteSizeText(limit) + ".");
+    throw TFileError("table", "is larger than the limit of " + ByteSizeText(limit) + ".");
 }
 
 // At most `limit` + 1 bytes, so that a file that grew, or a stream, cannot
@@ -64,12 +64,12 @@ std::string ReadFile(const std::filesystem::path& path, size_t limit) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (std::filesystem::is_directory(status))
-        throw TTableError("table", "is a folder, not a file.");
+        throw TFileError("table", "is a folder, not a file.");
     size_t size = 0;
     if (std::filesystem::is_regular_file(status)) {
         const uintmax_t fileSize = std::filesystem::file_size(path, error);
         if (!error && fileSize > limit) {
-            throw TTableError("table", "is larger than the limit of " + ByteSizeText(limit) +
+            throw TFileError("table", "is larger than the limit of " + ByteSizeText(limit) +
                                            ": it holds " + std::to_string(fileSize) + " bytes.");
         }
         if (!error) size = static_cast<size_t>(fileSize);
@@ -87,7 +87,7 @@ std::string ReadFile(const std::filesystem::path& path, size_t limit) {
 TTable ReadBytes(std::string_view bytes, TTextEncoding encoding, const TTableLimits& limits) {
     if (bytes.starts_with(ZipSignature)) return ReadXlsx(bytes, limits);
     if (bytes.starts_with(CompoundFileSignature)) {
-        throw TTableError("table", "is an Excel 97-2003 workbook (.xls) or a workbook with a "
+        throw TFileError("table", "is an Excel 97-2003 workbook (.xls) or a workbook with a "
                                    "password, which cannot be read: save it without a password "
                                    "as an .xlsx workbook or as CSV.");
     }
@@ -102,7 +102,7 @@ TTable ReadTableFile(const std::filesystem::path& path, TTextEncoding encoding,
     try {
         if (standardInput) return ReadCsv(ReadStandardInput(limits.MaxFileBytes), encoding, limits);
         return ReadBytes(ReadFile(path, limits.MaxFileBytes), encoding, limits);
-    } catch (const TTableError& error) {
+    } catch (const TFileError& error) {
         throw error.Named(standardInput ? "from standard input" : "\"" + PathText(path) + "\"");
     }
 }

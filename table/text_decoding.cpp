@@ -1,7 +1,7 @@
 #include "text_decoding.h"
 
 #include "gbk_codec.h"
-#include "table_errors.h"
+#include "file_error.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -35,25 +35,25 @@ std::string Where(std::string_view bytes, size_t offset) {
 }
 
 [[noreturn]] void ThrowInvalid(std::string_view bytes, size_t offset, std::string_view encoding) {
-    throw TTableError("table", "is not valid " + std::string(encoding) +
+    throw TFileError("table", "is not valid " + std::string(encoding) +
                                    " text: " + Where(bytes, offset) + " cannot be read.");
 }
 
 void RefuseWhatIsNoTable(std::string_view bytes, TTextEncoding encoding) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        throw TTableError("table",
+        throw TFileError("table",
                           "is Unicode (UTF-16) text, as Excel saves \"Unicode Text\": "
                           "save it as \"CSV (Comma delimited)\" or \"CSV UTF-8\" instead.");
     }
     // No office writes a zero byte into a CSV; UTF-16 without a byte order
     // mark is full of them.
     if (const size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
-        throw TTableError("table", "holds a zero byte in " + Where(bytes, zero) +
+        throw TFileError("table", "holds a zero byte in " + Where(bytes, zero) +
                                        ", which text never does: if it is Unicode (UTF-16) "
                                        "text, save it as CSV instead.");
     }
     if (encoding == TTextEncoding::Gbk && bytes.starts_with(Utf8Bom)) {
-        throw TTableError("table", "starts with the UTF-8 byte order mark but was to be read as "
+        throw TFileError("table", "starts with the UTF-8 byte order mark but was to be read as "
                                    "GBK: read it as UTF-8.");
     }
 }
@@ -113,7 +113,7 @@ TDecodedText DecodeTableText(std::string_view bytes, TTextEncoding encoding) {
             gbkFurther ? std::pair{"GBK", *invalidGbk} : std::pair{"UTF-8", *invalidUtf8};
         const auto sooner =
             gbkFurther ? std::pair{"UTF-8", *invalidUtf8} : std::pair{"GBK", *invalidGbk};
-        throw TTableError("table", "is neither UTF-8 nor GBK text: read as " +
+        throw TFileError("table", "is neither UTF-8 nor GBK text: read as " +
                                        std::string(further.first) + " it breaks at " +
                                        Where(bytes, further.second) + ", read as " + sooner.first +
                                        " at " + Where(bytes, sooner.second) + ".");

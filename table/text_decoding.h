@@ -15,7 +15,7 @@ struct TDecodedText {
     std::string Encoding; // "UTF-8", "UTF-8 with BOM" or "GBK"
 };
 
-// Throws TTableError naming the line and offset of the first byte that
+// Throws TFileError naming the line and offset of the first byte that
 // cannot be read, and a UTF-16 file as such.
 TDecodedText DecodeTableText(std::string_view bytes, TTextEncoding encoding);
 

@@ -15,11 +15,7 @@ struct TWorkbookParts {
     std::string SharedStrings; // empty when the workbook has none
 };
 
-// Throws TTableError when the package is no workbook, has no sheet, or its
+// Throws TFileError when the package is no workbook, has no sheet, or its
 // first sheet is a chart rather than a worksheet. Reads each part within
 // `maxPartBytes`.
 TWorkbookParts FindWorkbookParts(const TZipEntries& package, size_t maxPartBytes);
-
-// A relationship's target as a part name: relative to `baseFolder` (such as
-// "xl/") unless it starts with "/"; "." and ".." resolved.
-std::string ResolvePartName(std::string_view baseFolder, std::string_view target);

@@ -1,7 +1,7 @@
 #include "worksheet_reader.h"
 
 #include "cell_reference.h"
-#include "table_errors.h"
+#include "file_error.h"
 #include "workbook_names.h"
 #include "workbook_text.h"
 #include "xml_reader.h"
@@ -63,7 +63,7 @@ public:
 
 private:
     [[noreturn]] void ThrowDamaged(const std::string& what) const {
-        throw TTableError("workbook",
+        throw TFileError("workbook",
                           "is damaged: in its part " + std::string(PartName) + ", " + what + ".");
     }
 
@@ -183,5 +183,5 @@ private:
 void ReadWorksheet(std::string_view xml, std::string_view partName, const TSharedStrings* strings,
                    TTableAssembler& assembler) {
     TWorksheetReader reader(partName, strings, assembler);
-    ParseXmlPart(xml, partName, reader);
+    ParseXmlPart(WorkbookKind, xml, partName, reader);
 }

@@ -10,6 +10,6 @@
 #include <string_view>
 
 // `strings` is null when the workbook has no shared strings. Throws
-// TTableError when the part is damaged or the rows exceed the limits.
+// TFileError when the part is damaged or the rows exceed the limits.
 void ReadWorksheet(std::string_view xml, std::string_view partName, const TSharedStrings* strings,
                    TTableAssembler& assembler);

@@ -5,7 +5,8 @@
 
 #include "shared_strings.h"
 #include "table_assembler.h"
-#include "table_errors.h"
+#include "file_error.h"
+#include "workbook_names.h"
 #include "workbook_parts.h"
 #include "worksheet_reader.h"
 #include "zip_entries.h"
@@ -14,10 +15,10 @@
 
 TTable ReadXlsx(std::string_view bytes, const TTableLimits& limits) {
     if (bytes.size() > limits.MaxFileBytes) {
-        throw TTableError("workbook",
+        throw TFileError("workbook",
                           "is larger than the limit of " + ByteSizeText(limits.MaxFileBytes) + ".");
     }
-    const TZipEntries package(bytes);
+    const TZipEntries package(bytes, WorkbookKind);
     const TWorkbookParts parts = FindWorkbookParts(package, limits.MaxFileBytes);
     std::unique_ptr<TSharedStrings> strings;
     if (!parts.SharedStrings.empty()) {

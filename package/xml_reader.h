@@ -1,6 +1,7 @@
-// The XML parts of a workbook read with expat, refusing what only an attack
-// would hold: a document type declaration (and with it every entity, so no
-// "billion laughs") and nesting deeper than any workbook part goes.
+// The XML parts of a package (a workbook, a document) read with expat,
+// refusing what only an attack would hold: a document type declaration (and
+// with it every entity, so no "billion laughs") and nesting deeper than any
+// office program writes.
 #pragma once
 
 #include <cstddef>
@@ -38,11 +39,12 @@ protected:
     ~TXmlHandler() = default;
 };
 
-// Deeper than any part a spreadsheet program writes, far below what would
-// strain the stack or the time.
+// Deeper than any part an office program writes, far below what would strain
+// the stack or the time.
 inline constexpr size_t MaxXmlDepth = 64;
 
-// Throws TTableError ("The workbook ...") naming the part when it is not
-// well-formed, declares a document type or nests too deep; what the handler
-// throws passes through.
-void ParseXmlPart(std::string_view xml, std::string_view partName, TXmlHandler& handler);
+// Throws TFileError ("The workbook ...", `kind` naming the package) naming
+// the part when it is not well-formed, declares a document type or nests too
+// deep; what the handler throws passes through.
+void ParseXmlPart(std::string_view kind, std::string_view xml, std::string_view partName,
+                  TXmlHandler& handler);

@@ -1,4 +1,4 @@
-#include "table_errors.h"
+#include "file_error.h"
 
 namespace {
 
@@ -16,14 +16,14 @@ std::string Message(std::string_view kind, std::string_view source, std::string_
 
 } // namespace
 
-TTableError::TTableError(std::string_view kind, std::string_view predicate)
-    : TTableError(kind, {}, predicate) {}
+TFileError::TFileError(std::string_view kind, std::string_view predicate)
+    : TFileError(kind, {}, predicate) {}
 
-TTableError::TTableError(std::string_view kind, std::string_view source, std::string_view predicate)
+TFileError::TFileError(std::string_view kind, std::string_view source, std::string_view predicate)
     : Exception(Message(kind, source, predicate)), Kind(kind), Predicate(predicate) {}
 
-TTableError TTableError::Named(std::string_view source) const {
-    return TTableError(Kind, source, Predicate);
+TFileError TFileError::Named(std::string_view source) const {
+    return TFileError(Kind, source, Predicate);
 }
 
 std::string ByteSizeText(size_t bytes) {

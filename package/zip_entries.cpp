@@ -1,6 +1,6 @@
 #include "zip_entries.h"
 
-#include "table_errors.h"
+#include "file_error.h"
 
 #include <zlib.h>
 
@@ -24,8 +24,14 @@ constexpr uint16_t Zip64ExtraId = 0x0001;
 constexpr uint16_t Stored = 0;
 constexpr uint16_t Deflated = 8;
 
+// What is wrong with the package, said after its kind ("The document ...")
+// by the public members, which alone know what the package is.
+struct TZipFault {
+    std::string Predicate;
+};
+
 [[noreturn]] void ThrowDamaged(std::string_view what) {
-    throw TTableError("workbook", "is damaged: " + std::string(what) + ".");
+    throw TZipFault{"is damaged: " + std::string(what) + "."};
 }
 
 // Little-endian fields of the archive, every read checked against its end.
@@ -129,7 +135,7 @@ void ReadZip64Extra(std::string_view extra, uint64_t& size, uint64_t& packedSize
 std::string Inflate(std::string_view packed, size_t maxBytes, std::string_view name) {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        throw TTableError("workbook", "cannot be read: the decompressor cannot start.");
+        throw TZipFault{"cannot be read: the decompressor cannot start."};
     struct TEnd {
         z_stream& Stream;
         ~TEnd() { inflateEnd(&Stream); }
@@ -155,9 +161,9 @@ std::string Inflate(std::string_view packed, size_t maxBytes, std::string_view n
         const int result = inflate(&stream, Z_NO_FLUSH);
         produced += room - stream.avail_out;
         if (produced > maxBytes) {
-            throw TTableError("workbook", "is larger than the limit of " + ByteSizeText(maxBytes) +
-                                              " unpacked: the part " + std::string(name) +
-                                              " unpacks to more than that.");
+            throw TZipFault{"is larger than the limit of " + ByteSizeText(maxBytes) +
+                            " unpacked: the part " + std::string(name) +
+                            " unpacks to more than that."};
         }
         if (result == Z_STREAM_END) break;
         const bool stalled =
@@ -172,7 +178,8 @@ std::string Inflate(std::string_view packed, size_t maxBytes, std::string_view n
 
 } // namespace
 
-TZipEntries::TZipEntries(std::string_view archive) : Archive(archive) {
+TZipEntries::TZipEntries(std::string_view archive, std::string_view kind) try
+    : Archive(archive), Kind_(kind) {
     const TBytes bytes(archive);
     const TDirectory directory = FindDirectory(bytes, archive.size());
     const uint64_t directoryEnd = directory.Offset + directory.Size;
@@ -199,6 +206,8 @@ TZipEntries::TZipEntries(std::string_view archive) : Archive(archive) {
         at = next;
     }
     if (Entries.size() != directory.Count) ThrowDamaged("its zip directory does not hold together");
+} catch (const TZipFault& fault) {
+    throw TFileError(kind, fault.Predicate);
 }
 
 const TZipEntries::TEntry* TZipEntries::Find(std::string_view name) const {
@@ -211,8 +220,10 @@ const TZipEntries::TEntry* TZipEntries::Find(std::string_view name) const {
     return found;
 }
 
-bool TZipEntries::Has(std::string_view name) const {
+bool TZipEntries::Has(std::string_view name) const try {
     return Find(name) != nullptr;
+} catch (const TZipFault& fault) {
+    throw TFileError(Kind_, fault.Predicate);
 }
 
 std::string_view TZipEntries::PackedData(const TEntry& entry) const {
@@ -227,28 +238,25 @@ std::string_view TZipEntries::PackedData(const TEntry& entry) const {
     return bytes.Slice(data, entry.PackedSize);
 }
 
-std::string TZipEntries::Read(std::string_view name, size_t maxBytes) const {
+std::string TZipEntries::Read(std::string_view name, size_t maxBytes) const try {
     const TEntry* entry = Find(name);
     if (!entry) ThrowDamaged("the part " + std::string(name) + " is missing");
     if (entry->Flags & 1) {
-        throw TTableError("workbook", "cannot be read: its part " + entry->Name + " is encrypted.");
+        throw TZipFault{"cannot be read: its part " + entry->Name + " is encrypted."};
     }
     const std::string_view packed = PackedData(*entry);
     std::string content;
     if (entry->Method == Stored) {
         if (packed.size() > maxBytes) {
-            throw TTableError("workbook", "is larger than the limit of " + ByteSizeText(maxBytes) +
-                                              " unpacked: the part " + entry->Name +
-                                              " unpacks to more than that.");
+            throw TZipFault{"is larger than the limit of " + ByteSizeText(maxBytes) +
+                            " unpacked: the part " + entry->Name + " unpacks to more than that."};
         }
         content = packed;
     } else if (entry->Method == Deflated) {
         content = Inflate(packed, maxBytes, entry->Name);
     } else {
-        throw TTableError("workbook", "cannot be read: its part " + entry->Name +
-                                          " is packed by zip method " +
-                                          std::to_string(entry->Method) +
-                                          ", where only store and deflate are read.");
+        throw TZipFault{"cannot be read: its part " + entry->Name + " is packed by zip method " +
+                        std::to_string(entry->Method) + ", where only store and deflate are read."};
     }
     uLong crc = crc32(0, nullptr, 0);
     constexpr size_t maxStep = std::numeric_limits<uInt>::max();
@@ -260,4 +268,6 @@ std::string TZipEntries::Read(std::string_view name, size_t maxBytes) const {
     if (crc != entry->Crc || content.size() != entry->Size)
         ThrowDamaged("the part " + entry->Name + " does not match its checksum");
     return content;
+} catch (const TZipFault& fault) {
+    throw TFileError(Kind_, fault.Predicate);
 }

@@ -12,14 +12,18 @@
 
 class TZipEntries {
 public:
-    // Reads the central directory; throws TTableError ("The workbook is
-    // damaged: ...") when it cannot be found or does not hold together.
-    explicit TZipEntries(std::string_view archive);
+    // Reads the central directory; throws TFileError ("The workbook is
+    // damaged: ...", with `kind` naming what the package is) when it cannot
+    // be found or does not hold together.
+    TZipEntries(std::string_view archive, std::string_view kind);
+
+    // What the package is called in errors: "workbook", "document".
+    std::string_view Kind() const { return Kind_; }
 
     // Names compare without regard to ASCII case, as package part names do.
     bool Has(std::string_view name) const;
 
-    // The entry unpacked and checked against its CRC. Throws TTableError when
+    // The entry unpacked and checked against its CRC. Throws TFileError when
     // it is missing, damaged, encrypted, packed by a method other than
     // store or deflate, or unpacks to more than `maxBytes`.
     std::string Read(std::string_view name, size_t maxBytes) const;
@@ -39,5 +43,6 @@ private:
     std::string_view PackedData(const TEntry& entry) const;
 
     std::string_view Archive;
+    std::string Kind_;
     std::vector<TEntry> Entries;
 };

@@ -1,6 +1,6 @@
 #include "xml_reader.h"
 
-#include "table_errors.h"
+#include "file_error.h"
 
 #include <expat.h>
 
@@ -27,6 +27,7 @@ TXmlName SplitName(const char* name) {
 struct TParse {
     XML_Parser Parser = nullptr;
     TXmlHandler& Handler;
+    std::string_view Kind;
     std::string_view PartName;
     size_t Depth = 0;
     std::exception_ptr Failure;
@@ -43,8 +44,8 @@ struct TParse {
 
     void Refuse(std::string_view what) {
         Guard([&] {
-            throw TTableError("workbook", "cannot be read: its part " + std::string(PartName) +
-                                              " " + std::string(what) + ".");
+            throw TFileError(Kind, "cannot be read: its part " + std::string(PartName) + " " +
+                                       std::string(what) + ".");
         });
     }
 };
@@ -57,7 +58,7 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     TParse& parse = Of(data);
     if (++parse.Depth > MaxXmlDepth) {
         parse.Refuse("nests elements deeper than " + std::to_string(MaxXmlDepth) +
-                     " levels, which no workbook does");
+                     " levels, which no " + std::string(parse.Kind) + " does");
         return;
     }
     parse.Guard([&] { parse.Handler.StartElement(SplitName(name), TXmlAttributes(attributes)); });
@@ -75,13 +76,15 @@ void OnText(void* data, const XML_Char* text, int length) {
 }
 
 void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    Of(data).Refuse("declares a document type (DOCTYPE), which no workbook does and which is "
+    Of(data).Refuse("declares a document type (DOCTYPE), which no " + std::string(Of(data).Kind) +
+                    " does and which is "
                     "refused as a way to attack the reader");
 }
 
 void OnEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
               const XML_Char*, const XML_Char*, const XML_Char*) {
-    Of(data).Refuse("declares an entity, which no workbook does and which is refused as a way "
+    Of(data).Refuse("declares an entity, which no " + std::string(Of(data).Kind) +
+                    " does and which is refused as a way "
                     "to attack the reader");
 }
 
@@ -103,11 +106,12 @@ std::optional<std::string_view> TXmlAttributes::Qualified(std::string_view local
     return Find(local, true);
 }
 
-void ParseXmlPart(std::string_view xml, std::string_view partName, TXmlHandler& handler) {
+void ParseXmlPart(std::string_view kind, std::string_view xml, std::string_view partName,
+                  TXmlHandler& handler) {
     const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
         XML_ParserCreateNS(nullptr, Separator), &XML_ParserFree);
-    if (!parser) throw TTableError("workbook", "cannot be read: out of memory for its XML.");
-    TParse parse{parser.get(), handler, partName, 0, nullptr};
+    if (!parser) throw TFileError(kind, "cannot be read: out of memory for its XML.");
+    TParse parse{parser.get(), handler, kind, partName, 0, nullptr};
     XML_SetUserData(parser.get(), &parse);
     XML_SetElementHandler(parser.get(), OnStart, OnEnd);
     XML_SetCharacterDataHandler(parser.get(), OnText);
@@ -128,10 +132,9 @@ void ParseXmlPart(std::string_view xml, std::string_view partName, TXmlHandler& 
 
     if (parse.Failure) std::rethrow_exception(parse.Failure);
     if (status != XML_STATUS_OK) {
-        throw TTableError("workbook", "is damaged: its part " + std::string(partName) +
-                                          " is not well-formed XML (line " +
-                                          std::to_string(XML_GetCurrentLineNumber(parser.get())) +
-                                          ": " + XML_ErrorString(XML_GetErrorCode(parser.get())) +
-                                          ").");
+        throw TFileError(kind, "is damaged: its part " + std::string(partName) +
+                                   " is not well-formed XML (line " +
+                                   std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+                                   XML_ErrorString(XML_GetErrorCode(parser.get())) + ").");
     }
 }
