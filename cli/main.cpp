@@ -20,8 +20,9 @@ std::string ToolHelp() {
     }
     help += "\nRun \"trelvanic-cli COMMAND --help\" for a command's options.\n"
             "Exit codes: 0 success, 1 input, output or conversion failure, 2 usage error,\n"
-            "3 the text is too big for one symbol, 4 bad raw codewords, 6 scan: some file\n"
-            "held no document barcode.\n";
+            "3 the text is too big for one symbol, 4 bad raw codewords, 5 batch: some rows\n"
+            "not written, 6 scan: some file held no document barcode, 7 a symbol did not\n"
+            "read back as its bytes (nothing written).\n";
     return help;
 }
 

@@ -21,10 +21,15 @@ packages=(
   # tests: the decoder's Python binding, end-to-end document check, headless display
   python3-zxing-cpp
   libreoffice-writer-nogui poppler-utils xvfb xauth desktop-file-utils strace
+  # the Debian package: its checker, the AppStream validator, the window seen on Xvfb
+  lintian appstream x11-utils file
   # benchmark peer: its library, its CLI, and the timer of the per-call run
   libzint-dev valgrind zint hyperfine
   # fuzzing and the Windows cross build of the COM layer
   clang libclang-rt-14-dev g++-mingw-w64-x86-64
+  # the Windows programs of tests/windows run under Wine (wine64 the loader,
+  # wine the `wine` command)
+  wine64 wine
 )
 
 missing=()
