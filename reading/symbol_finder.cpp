@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -107,46 +110,69 @@ TFinerPart FinerPart(const ZXing::ImageView& view, const TBox& box, int32_t zoom
     return part;
 }
 
-// Whether the symbol reads the same from its part of the page resampled on
-// a finer grid. Past what its error correction can repair, zxing 1.4 now and
-// then "repairs" a poor symbol into other bytes (a wide symbol at level 3
-// scanned at 150 dpi, for one); other pixels do not lead it to the same
-// wrong bytes, while a good symbol reads the same from them. A neighbour in
-// the margin is told apart by where it lies.
-bool ReadsAgain(const ZXing::ImageView& view, const ZXing::DecodeHints& hints,
-                const TFoundSymbol& symbol) {
+// The bytes the symbol's readings agree on: read again from its part of the
+// page resampled on finer grids and binarised in two ways. Past what its
+// error correction can repair, zxing 1.4 now and then "repairs" a poor
+// symbol into other bytes (a wide symbol at level 3 scanned at 150 dpi, for
+// one; a blurred one under one binarisation but not the others); other
+// pixels rarely lead it to the same wrong bytes, while a good symbol reads
+// the same from most of them. The first reading again settles it when it
+// agrees; otherwise all readings vote, and bytes read at least twice and
+// more often than any others stand. A neighbour in the margin is told apart
+// by where it lies.
+std::optional<std::string> AgreedBytes(const ZXing::ImageView& view, ZXing::DecodeHints hints,
+                                       const TFoundSymbol& symbol) {
     const TBox box = BoxOf(symbol);
-    for (const int32_t zoom : {2, 3}) {
+    std::vector<std::pair<std::string, int>> votes{{symbol.Bytes, 1}};
+    for (const int32_t zoom : {2, 3, 4}) {
         const TFinerPart part = FinerPart(view, box, zoom);
         const ZXing::ImageView finer(part.Pixels.data(), part.Width, part.Height,
                                      ZXing::ImageFormat::Lum);
-        for (const ZXing::Result& result : ZXing::ReadBarcodes(finer, hints)) {
-            if (!result.isValid()) continue;
-            double x = 0, y = 0;
-            for (size_t corner = 0; corner < 4; ++corner) {
-                x += result.position()[corner].x;
-                y += result.position()[corner].y;
+        for (const ZXing::Binarizer binarizer :
+             {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::FixedThreshold}) {
+            hints.setBinarizer(binarizer);
+            for (const ZXing::Result& result : ZXing::ReadBarcodes(finer, hints)) {
+                if (!result.isValid()) continue;
+                double x = 0, y = 0;
+                for (size_t corner = 0; corner < 4; ++corner) {
+                    x += result.position()[corner].x;
+                    y += result.position()[corner].y;
+                }
+                x = part.Left + x / 4 / zoom;
+                y = part.Top + y / 4 / zoom;
+                if (x < box.Left || x > box.Right || y < box.Top || y > box.Bottom) continue;
+                const std::string bytes(result.bytes().begin(), result.bytes().end());
+                const bool firstAgain = votes.size() == 1 && votes[0].second == 1;
+                if (firstAgain && bytes == symbol.Bytes) return bytes;
+                const auto known =
+                    std::ranges::find(votes, bytes, &std::pair<std::string, int>::first);
+                if (known != votes.end()) {
+                    ++known->second;
+                } else {
+                    votes.emplace_back(bytes, 1);
+                }
+                break; // one vote a reading
             }
-            x = part.Left + x / 4 / zoom;
-            y = part.Top + y / 4 / zoom;
-            if (x < box.Left || x > box.Right || y < box.Top || y > box.Bottom) continue;
-            // This symbol read again: other bytes mean one of the readings is
-            // wrong, and which is not known.
-            return std::equal(result.bytes().begin(), result.bytes().end(),
-                              symbol.Bytes.begin(), symbol.Bytes.end(),
-                              [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
         }
     }
-    return false;
+    std::ranges::sort(votes, std::greater{}, &std::pair<std::string, int>::second);
+    if (votes[0].second >= 2 && (votes.size() == 1 || votes[0].second > votes[1].second))
+        return votes[0].first;
+    return std::nullopt;
 }
 
-// The symbols that read the same again; whole, so that their part of the
-// view holds all of them.
+// The symbols whose readings agree, with the bytes they agree on; whole, so
+// that their part of the view holds all of them.
 std::vector<TFoundSymbol> Confirmed(const ZXing::ImageView& view, const ZXing::DecodeHints& hints,
                                     std::vector<TFoundSymbol> symbols) {
-    std::erase_if(symbols,
-                  [&](const TFoundSymbol& symbol) { return !ReadsAgain(view, hints, symbol); });
-    return symbols;
+    std::vector<TFoundSymbol> confirmed;
+    for (TFoundSymbol& symbol : symbols) {
+        if (std::optional<std::string> bytes = AgreedBytes(view, hints, symbol)) {
+            symbol.Bytes = std::move(*bytes);
+            confirmed.push_back(std::move(symbol));
+        }
+    }
+    return confirmed;
 }
 
 // The symbols in the view, their corners moved by `left` and `top` pixels.
@@ -163,6 +189,13 @@ std::vector<TFoundSymbol> Read(const ZXing::ImageView& view, const ZXing::Decode
         if (IsPlausible(symbol)) symbols.push_back(std::move(symbol));
     }
     return symbols;
+}
+
+// Blurred, the modules of a symbol printed small fade into the local average
+// that zxing thresholds against; a fixed mid-grey still tells them apart.
+std::vector<TFoundSymbol> ReadAtMidGrey(const ZXing::ImageView& view, ZXing::DecodeHints hints) {
+    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    return Read(view, hints);
 }
 
 // On a full page zxing 1.4 misses some symbols that lie below much text
@@ -218,7 +251,9 @@ std::vector<TFoundSymbol> ReadDeskewed(const TGrayPage& page, const ZXing::Decod
     const TGrayPage band = DeskewedBand(page, *deskew);
     const ZXing::ImageView view(band.Pixels.data(), band.Width, band.Height,
                                 ZXing::ImageFormat::Lum);
-    std::vector<TFoundSymbol> symbols = Confirmed(view, hints, Read(view, hints));
+    std::vector<TFoundSymbol> found = Read(view, hints);
+    if (found.empty()) found = ReadAtMidGrey(view, hints);
+    std::vector<TFoundSymbol> symbols = Confirmed(view, hints, std::move(found));
     for (TFoundSymbol& symbol : symbols)
         for (TPoint& corner : symbol.Corners)
             corner = PagePoint(*deskew, corner);
@@ -240,6 +275,7 @@ std::vector<TFoundSymbol> FindSymbols(const TGrayPage& page) {
                                 ZXing::ImageFormat::Lum);
     std::vector<TFoundSymbol> symbols = Read(view, hints);
     if (symbols.empty() && page.Height > BandHeight) symbols = ReadInBands(view, hints);
+    if (symbols.empty()) symbols = ReadAtMidGrey(view, hints);
     if (symbols.size() > 1) RestoreCutTops(view, hints, symbols);
     symbols = Confirmed(view, hints, std::move(symbols));
     if (symbols.empty()) symbols = ReadDeskewed(page, hints);

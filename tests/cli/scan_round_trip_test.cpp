@@ -827,20 +827,12 @@ TEST_F(ScanRoundTrip, PrintedAndScannedReadAt200DpiAndAbove) {
             EXPECT_EQ(hex, record);
         EXPECT_LE(symbols.size(), 1u);
         const bool ok = symbols.size() == 1 && symbols[0] == record;
-        // The largest record fills 16 columns at the window's level 3: 16
-        // error-correction codewords for 900 data codewords. Blurred at 200
-        // dpi (modules of two pixels) it leaves too little margin, and the
-        // reader refuses it rather than risk other bytes: logged.
-        const bool thin = scanned.Document == Largest && scanned.Dpi == 200 &&
-                          scanned.Condition->Blur;
-        if (scanned.Dpi != 150 && scanned.Condition->Required && !thin) {
+        if (scanned.Dpi != 150 && scanned.Condition->Required) {
             EXPECT_TRUE(ok) << "not read at " << scanned.Dpi << " dpi";
         }
-        auto& counts =
-            rate[std::to_string(scanned.Dpi) + " dpi" +
-                 (thin ? std::string(", largest record blurred")
-                       : scanned.Condition->Required ? ""
-                                                     : std::string(", ") + scanned.Condition->Name)];
+        auto& counts = rate[std::to_string(scanned.Dpi) + " dpi" +
+                            (scanned.Condition->Required ? ""
+                                                         : std::string(", ") + scanned.Condition->Name)];
         ++counts.second;
         if (ok) {
             ++counts.first;
