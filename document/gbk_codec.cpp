@@ -2,6 +2,7 @@
 
 #include "exception.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -122,18 +123,37 @@ bool FromWide(std::wstring_view wide, UINT codePage, std::string& out) {
     return !usedDefault;
 }
 
+// Windows' table maps the user-defined codes of code page 936 to the Private
+// Use Area and back; iconv, and a reader without the sender's own font, has
+// no such characters. Refused both ways, so that a record means the same on
+// every system.
+bool HasPrivateUse(std::wstring_view wide) {
+    return std::any_of(wide.begin(), wide.end(),
+                       [](wchar_t c) { return c >= 0xE000 && c <= 0xF8FF; });
+}
+
+bool WideToGbk(std::wstring_view wide, std::string& gbk) {
+    return !HasPrivateUse(wide) && FromWide(wide, GbkCodePage, gbk);
+}
+
+// Empty when the bytes are no valid code page 936 text.
+std::wstring GbkToWide(std::string_view gbk) {
+    std::wstring wide = ToWide(gbk, GbkCodePage);
+    return HasPrivateUse(wide) ? std::wstring() : wide;
+}
+
 } // namespace
 
 std::string Utf8ToGbk(std::string_view utf8, std::string_view fieldName) {
     CheckUtf8(utf8, fieldName);
     std::string gbk;
-    if (FromWide(ToWide(utf8, CP_UTF8), GbkCodePage, gbk)) return gbk;
+    if (WideToGbk(ToWide(utf8, CP_UTF8), gbk)) return gbk;
     // Find the first character that does not convert, to name it.
     char32_t codePoint = 0;
     std::string piece;
     for (size_t pos = 0; pos < utf8.size();) {
         const size_t length = DecodeUtf8(utf8, pos, codePoint);
-        if (!FromWide(ToWide(utf8.substr(pos, length), CP_UTF8), GbkCodePage, piece)) {
+        if (!WideToGbk(ToWide(utf8.substr(pos, length), CP_UTF8), piece)) {
             ThrowUnrepresentable(utf8, pos, fieldName);
         }
         pos += length;
@@ -144,12 +164,12 @@ std::string Utf8ToGbk(std::string_view utf8, std::string_view fieldName) {
 }
 
 std::optional<size_t> FindInvalidGbk(std::string_view gbk) {
-    if (gbk.empty() || !ToWide(gbk, GbkCodePage).empty()) return std::nullopt;
+    if (gbk.empty() || !GbkToWide(gbk).empty()) return std::nullopt;
     // The first byte that does not start a valid character.
     for (size_t pos = 0; pos < gbk.size();) {
         const uint8_t lead = static_cast<uint8_t>(gbk[pos]);
         const size_t length = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
-        if (pos + length > gbk.size() || ToWide(gbk.substr(pos, length), GbkCodePage).empty())
+        if (pos + length > gbk.size() || GbkToWide(gbk.substr(pos, length)).empty())
             return pos;
         pos += length;
     }
@@ -158,7 +178,7 @@ std::optional<size_t> FindInvalidGbk(std::string_view gbk) {
 
 std::string GbkToUtf8(std::string_view gbk, std::string_view fieldName) {
     if (gbk.empty()) return {};
-    const std::wstring wide = ToWide(gbk, GbkCodePage);
+    const std::wstring wide = GbkToWide(gbk);
     std::string utf8;
     if (!wide.empty() && FromWide(wide, CP_UTF8, utf8)) return utf8;
     ThrowInvalidGbk(gbk, FindInvalidGbk(gbk).value_or(0), fieldName);

@@ -6,6 +6,7 @@
 #include "export_document.h"
 #include "pdf417_barcode.h"
 #include "symbol_bitmap.h"
+#include "word_document_calls.h"
 
 #include <QByteArray>
 
@@ -20,10 +21,6 @@ TAutoObject AttachToWord(TAutomationServer& automation) {
         // Not running is the usual case, never worth a message: start one.
     }
     return automation.CreateInstance(kWordProgId);
-}
-
-TAutoObject FirstParagraphRange(TAutoObject& document) {
-    return document.Get("Paragraphs").Call("Item", {int32_t{1}}).Get("Range");
 }
 
 // The bitmap, as every program takes it, and the vector pictures: the
@@ -60,18 +57,7 @@ void ExportToWord(const TWordExportHost& host) {
                                               host.ReadBack);
     host.PutOnClipboard(SymbolMimeData(bitmap, vector));
 
-    TAutoObject word = AttachToWord(host.Automation);
-    word.Get("Application").Put("Visible", true);
-    TAutoObject document = word.Get("Documents").Get("Add");
-    FirstParagraphRange(document).Call("InsertBefore", {UsageNote()});
-    // Word's selection is the new document's insertion point, at its start.
-    word.Get("Selection").Call("Paste");
-    const std::u16string information = InformationText(host.ReadDocumentFields());
-    FirstParagraphRange(document).Call("InsertBefore", {information});
-    FirstParagraphRange(document).Get("Font").Put("bold", true);
-
-    host.WordApplication.Disconnect();
-    document.Release();
-    word.Release();
+    AddExportDocument(AttachToWord(host.Automation), host.WordApplication, UsageNote(),
+                      [&host] { return InformationText(host.ReadDocumentFields()); });
     host.Minimize();
 }

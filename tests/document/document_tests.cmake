@@ -1,10 +1,15 @@
 # Included by tests/CMakeLists.txt. The Windows branches of the document
 # core (the GBK converter over the code-page functions, files renamed into
 # place with MoveFileEx) cannot run here, but they must keep compiling for
-# Windows.
+# Windows. Where tests/windows runs the converter under Wine, that replaces
+# its check here.
 find_program(TRELVANIC_MINGW_CXX x86_64-w64-mingw32-g++)
 if(TRELVANIC_MINGW_CXX)
-  foreach(source gbk_codec file_output)
+  set(sources gbk_codec file_output)
+  if(TRELVANIC_WINDOWS_RUN_UNDER_WINE)
+    set(sources file_output)
+  endif()
+  foreach(source ${sources})
     add_test(NAME document_${source}_builds_for_windows
       COMMAND ${TRELVANIC_MINGW_CXX} -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
         -I${PROJECT_SOURCE_DIR}/document -c -o ${CMAKE_CURRENT_BINARY_DIR}/${source}_windows_check.o
