@@ -5,12 +5,16 @@
 std::span<const TCliCommand> CliCommands() {
     static constexpr std::array commands{
         TCliCommand{"record", "print the document barcode record or the information text",
-                    RunRecordCommand},
+                    RecordOrForward},
         TCliCommand{"encode",
                     "encode bytes or codewords as a PDF417 symbol (info, PNG, SVG, EMF or PBM)",
                     RunEncodeCommand},
         TCliCommand{"document", "write the Word document that the window's export writes (.docx)",
-                    RunDocumentCommand},
+                    DocumentOrForward},
+        TCliCommand{"fields", "read the fields an official document (.docx) states by its layout",
+                    ForwardFieldsCommand},
+        TCliCommand{"stamp", "stamp the symbol into one's own Word document (.docx), page 1",
+                    ForwardStampCommand},
         TCliCommand{"scan", "read document barcodes on scans and PDFs back into their fields",
                     ForwardScanCommand},
         TCliCommand{"batch", "turn a table of documents (CSV, .xlsx) into documents and symbols",

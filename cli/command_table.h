@@ -27,3 +27,12 @@ void ForwardScanCommand(std::span<const std::string> args);
 void RunScanCommand(std::span<const std::string> args);
 void ForwardBatchCommand(std::span<const std::string> args);
 void RunBatchCommand(std::span<const std::string> args);
+// Stamping a .docx needs the XML reader too: trelvanic-cli-stamp.
+void ForwardStampCommand(std::span<const std::string> args);
+void RunStampCommand(std::span<const std::string> args);
+// Reading an official document (.docx) needs the XML reader: "fields", and
+// "record" and "document" given --fields-from, run in trelvanic-cli-fields.
+void ForwardFieldsCommand(std::span<const std::string> args);
+void RunFieldsCommand(std::span<const std::string> args);
+void RecordOrForward(std::span<const std::string> args);
+void DocumentOrForward(std::span<const std::string> args);

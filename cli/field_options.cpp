@@ -25,6 +25,9 @@ std::string FieldOptionsHelp() {
                 std::string(20 - option.Name.size(), ' ') + std::string(info.Label) +
                 (info.MultiLine ? " (may span lines)" : "") + "\n";
     }
+    help += "  --fields-from FILE.docx     the fields an official document states by its\n"
+            "                              layout, as \"trelvanic-cli fields\" reads them;\n"
+            "                              the field options above override them\n";
     help += "\nUnset fields take the window's start values: secrecy level and urgency\n"
             "\"无\", both dates today (yyyymmdd, local time), every other field empty.\n"
             "In the title and the custom field a line break (LF or CR LF) becomes CR LF,\n"
@@ -35,6 +38,10 @@ std::string FieldOptionsHelp() {
 
 TDocumentFields ReadFieldOptions(const TCommandLine& line) {
     TDocumentFields fields = StartDocumentFields(std::time(nullptr));
+    if (const std::optional<std::string> document = line.Value(FieldsFromOption)) {
+        if (document->empty()) line.Fail("The option \"--fields-from\" needs a .docx document.");
+        fields = WithFieldsStatedBy(*document, std::move(fields));
+    }
     for (size_t i = 0; i < FieldOptions.size(); ++i) {
         const TFieldOption& option = FieldOptions[i];
         const TDocumentFieldInfo& info = DocumentFieldInfos[i];

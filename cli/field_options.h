@@ -31,22 +31,34 @@ inline constexpr std::array<TFieldOption, 14> FieldOptions{{
     {"custom-field", &TDocumentFields::CustomField},
 }};
 
-// The option declarations of the fields followed by a command's own options.
+// The fields an official document (.docx) states, read before the options.
+inline constexpr std::string_view FieldsFromOption = "fields-from";
+
+// The option declarations of the fields and --fields-from followed by a
+// command's own options.
 template <size_t N>
-constexpr std::array<TOptionSpec, FieldOptions.size() + N>
+constexpr std::array<TOptionSpec, FieldOptions.size() + 1 + N>
 WithFieldOptions(const std::array<TOptionSpec, N>& own) {
-    std::array<TOptionSpec, FieldOptions.size() + N> declarations{};
+    std::array<TOptionSpec, FieldOptions.size() + 1 + N> declarations{};
     for (size_t i = 0; i < FieldOptions.size(); ++i)
         declarations[i] = {FieldOptions[i].Name, true};
+    declarations[FieldOptions.size()] = {FieldsFromOption, true};
     for (size_t i = 0; i < N; ++i)
-        declarations[FieldOptions.size() + i] = own[i];
+        declarations[FieldOptions.size() + 1 + i] = own[i];
     return declarations;
 }
 
 // The help block that lists the field options and how values are taken.
 std::string FieldOptionsHelp();
 
-// The fields as the window starts with them, overridden by the options given.
-// Throws a usage error for a line break in a single-line field and Exception
-// for a character that code page 936 cannot represent.
+// What the official document at `path` states by its layout put over
+// `fields`. trelvanic-cli-fields reads it (fields_source.cpp); trelvanic-cli
+// hands a command with --fields-from over to that program first.
+TDocumentFields WithFieldsStatedBy(const std::string& path, TDocumentFields fields);
+
+// The fields as the window starts with them, overridden by what the document
+// of --fields-from states, overridden by the options given. Throws a usage
+// error for a line break in a single-line field, Exception for a character
+// that code page 936 cannot represent and TFileError for a document that
+// cannot be read.
 TDocumentFields ReadFieldOptions(const TCommandLine& line);

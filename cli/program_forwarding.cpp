@@ -4,6 +4,7 @@
 // the same standard streams.
 #include "cli_error.h"
 #include "command_table.h"
+#include "field_options.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,6 +59,23 @@ void Forward(const std::string& name, std::span<const std::string> args) {
                    "Cannot run \"" + program + "\": " + std::strerror(errno) + ".");
 }
 
+// A command handed over with its name: the fields program runs several.
+void ForwardCommand(const std::string& name, std::string_view command,
+                    std::span<const std::string> args) {
+    std::vector<std::string> all{std::string(command)};
+    all.insert(all.end(), args.begin(), args.end());
+    Forward(name, all);
+}
+
+bool NamesFieldsFrom(std::span<const std::string> args) {
+    const std::string option = "--" + std::string(FieldsFromOption);
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == option || arg.starts_with(option + "=")) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void ForwardScanCommand(std::span<const std::string> args) {
@@ -66,4 +84,27 @@ void ForwardScanCommand(std::span<const std::string> args) {
 
 void ForwardBatchCommand(std::span<const std::string> args) {
     Forward("trelvanic-cli-batch", args);
+}
+
+void ForwardStampCommand(std::span<const std::string> args) {
+    Forward("trelvanic-cli-stamp", args);
+}
+
+void ForwardFieldsCommand(std::span<const std::string> args) {
+    ForwardCommand("trelvanic-cli-fields", "fields", args);
+}
+
+void RecordOrForward(std::span<const std::string> args) {
+    if (NamesFieldsFrom(args)) ForwardCommand("trelvanic-cli-fields", "record", args);
+    RunRecordCommand(args);
+}
+
+void DocumentOrForward(std::span<const std::string> args) {
+    if (NamesFieldsFrom(args)) ForwardCommand("trelvanic-cli-fields", "document", args);
+    RunDocumentCommand(args);
+}
+
+// trelvanic-cli hands every command with --fields-from over before reading it.
+TDocumentFields WithFieldsStatedBy(const std::string&, TDocumentFields) {
+    throw CliError(ExitCode::Failure, "The option \"--fields-from\" is read by trelvanic-cli-fields.");
 }

@@ -42,6 +42,24 @@ std::string Deflate(std::string_view content) {
     return out;
 }
 
+// An extra field without its ZIP64 block (id 1), whose sizes the header now
+// holds itself; every other block, and bytes that form no block, as they are.
+std::string WithoutZip64(std::string_view extra) {
+    std::string kept;
+    size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const auto id = static_cast<uint16_t>(static_cast<uint8_t>(extra[at]) |
+                                              static_cast<uint8_t>(extra[at + 1]) << 8);
+        const size_t length = static_cast<uint8_t>(extra[at + 2]) |
+                              static_cast<size_t>(static_cast<uint8_t>(extra[at + 3])) << 8;
+        if (at + 4 + length > extra.size()) break;
+        if (id != 1) kept += extra.substr(at, 4 + length);
+        at += 4 + length;
+    }
+    kept += extra.substr(at);
+    return kept;
+}
+
 } // namespace
 
 TZipWriter::TZipWriter(std::time_t time) {
@@ -89,6 +107,50 @@ void TZipWriter::Add(std::string_view name, std::string_view content) {
     Put32(Directory, 0); // external attributes
     Put32(Directory, offset);
     Directory += name;
+    ++Entries;
+}
+
+void TZipWriter::AddRaw(const TZipRawEntry& entry) {
+    constexpr size_t limit = std::numeric_limits<uint32_t>::max();
+    constexpr size_t shortLimit = std::numeric_limits<uint16_t>::max();
+    if (entry.Packed.size() >= limit || entry.Size >= limit || Archive.size() >= limit ||
+        Directory.size() >= limit || Entries == 0xFFFF || entry.Name.size() > shortLimit ||
+        entry.LocalExtra.size() > shortLimit || entry.CentralExtra.size() > shortLimit ||
+        entry.Comment.size() > shortLimit)
+        throw Exception("Cannot build the document package: it is too large");
+    constexpr uint16_t dataDescriptor = 1 << 3;
+    const std::string localExtra = WithoutZip64(entry.LocalExtra);
+    const std::string centralExtra = WithoutZip64(entry.CentralExtra);
+    const auto offset = static_cast<uint32_t>(Archive.size());
+    const auto common = [&](std::string& out, std::string_view extra) {
+        Put16(out, entry.VersionNeeded);
+        Put16(out, entry.Flags & ~dataDescriptor);
+        Put16(out, entry.Method);
+        Put16(out, entry.DosTime);
+        Put16(out, entry.DosDate);
+        Put32(out, entry.Crc);
+        Put32(out, static_cast<uint32_t>(entry.Packed.size()));
+        Put32(out, static_cast<uint32_t>(entry.Size));
+        Put16(out, static_cast<uint32_t>(entry.Name.size()));
+        Put16(out, static_cast<uint32_t>(extra.size()));
+    };
+    Put32(Archive, 0x04034B50);
+    common(Archive, localExtra);
+    Archive += entry.Name;
+    Archive += localExtra;
+    Archive += entry.Packed;
+
+    Put32(Directory, 0x02014B50);
+    Put16(Directory, entry.VersionMadeBy);
+    common(Directory, centralExtra);
+    Put16(Directory, static_cast<uint32_t>(entry.Comment.size()));
+    Put16(Directory, 0); // disk 0
+    Put16(Directory, entry.InternalAttributes);
+    Put32(Directory, entry.ExternalAttributes);
+    Put32(Directory, offset);
+    Directory += entry.Name;
+    Directory += centralExtra;
+    Directory += entry.Comment;
     ++Entries;
 }
 

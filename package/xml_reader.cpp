@@ -31,6 +31,15 @@ struct TParse {
     std::string_view PartName;
     size_t Depth = 0;
     std::exception_ptr Failure;
+    TXmlSpan* Where = nullptr;
+
+    void Locate() {
+        if (!Where) return;
+        const XML_Index begin = XML_GetCurrentByteIndex(Parser);
+        const int count = XML_GetCurrentByteCount(Parser);
+        Where->Begin = begin < 0 ? 0 : static_cast<size_t>(begin);
+        Where->End = Where->Begin + (count < 0 ? 0 : static_cast<size_t>(count));
+    }
 
     template <typename F> void Guard(F&& call) {
         if (Failure) return;
@@ -61,17 +70,20 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
                      " levels, which no " + std::string(parse.Kind) + " does");
         return;
     }
+    parse.Locate();
     parse.Guard([&] { parse.Handler.StartElement(SplitName(name), TXmlAttributes(attributes)); });
 }
 
 void OnEnd(void* data, const XML_Char* name) {
     TParse& parse = Of(data);
     --parse.Depth;
+    parse.Locate();
     parse.Guard([&] { parse.Handler.EndElement(SplitName(name)); });
 }
 
 void OnText(void* data, const XML_Char* text, int length) {
     TParse& parse = Of(data);
+    parse.Locate();
     parse.Guard([&] { parse.Handler.Text(std::string_view(text, static_cast<size_t>(length))); });
 }
 
@@ -98,6 +110,12 @@ std::optional<std::string_view> TXmlAttributes::Find(std::string_view local, boo
     return std::nullopt;
 }
 
+void TXmlAttributes::ForEach(
+    const std::function<void(const TXmlName& name, std::string_view value)>& visit) const {
+    for (const char** pair = Pairs; pair && *pair; pair += 2)
+        visit(SplitName(pair[0]), pair[1]);
+}
+
 std::optional<std::string_view> TXmlAttributes::Plain(std::string_view local) const {
     return Find(local, false);
 }
@@ -107,11 +125,11 @@ std::optional<std::string_view> TXmlAttributes::Qualified(std::string_view local
 }
 
 void ParseXmlPart(std::string_view kind, std::string_view xml, std::string_view partName,
-                  TXmlHandler& handler) {
+                  TXmlHandler& handler, TXmlSpan* where) {
     const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
         XML_ParserCreateNS(nullptr, Separator), &XML_ParserFree);
     if (!parser) throw TFileError(kind, "cannot be read: out of memory for its XML.");
-    TParse parse{parser.get(), handler, kind, partName, 0, nullptr};
+    TParse parse{parser.get(), handler, kind, partName, 0, nullptr, where};
     XML_SetUserData(parser.get(), &parse);
     XML_SetElementHandler(parser.get(), OnStart, OnEnd);
     XML_SetCharacterDataHandler(parser.get(), OnText);

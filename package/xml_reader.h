@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,8 @@ public:
     std::optional<std::string_view> Plain(std::string_view local) const;
     // The attribute with this local name in any namespace ("r:id").
     std::optional<std::string_view> Qualified(std::string_view local) const;
+    // Every attribute, in the order of the tag.
+    void ForEach(const std::function<void(const TXmlName& name, std::string_view value)>& visit) const;
 
 private:
     std::optional<std::string_view> Find(std::string_view local, bool qualified) const;
@@ -43,8 +46,17 @@ protected:
 // the stack or the time.
 inline constexpr size_t MaxXmlDepth = 64;
 
+// Where the markup that the handler is called for lies in the part, in
+// bytes from its start: the whole start tag, the whole end tag (for an empty
+// element "<x/>" an empty span at the end of its tag), the text.
+struct TXmlSpan {
+    size_t Begin = 0;
+    size_t End = 0;
+};
+
 // Throws TFileError ("The workbook ...", `kind` naming the package) naming
 // the part when it is not well-formed, declares a document type or nests too
-// deep; what the handler throws passes through.
+// deep; what the handler throws passes through. `where`, when given, is set
+// before each call of the handler, for a caller that edits the part's text.
 void ParseXmlPart(std::string_view kind, std::string_view xml, std::string_view partName,
-                  TXmlHandler& handler);
+                  TXmlHandler& handler, TXmlSpan* where = nullptr);

@@ -188,11 +188,17 @@ TZipEntries::TZipEntries(std::string_view archive, std::string_view kind) try
             bytes.U32(at) != DirectorySignature)
             ThrowDamaged("its zip directory does not hold together");
         TEntry entry;
+        entry.VersionMadeBy = bytes.U16(at + 4);
+        entry.VersionNeeded = bytes.U16(at + 6);
         entry.Flags = bytes.U16(at + 8);
         entry.Method = bytes.U16(at + 10);
         entry.Crc = bytes.U32(at + 16);
         entry.PackedSize = bytes.U32(at + 20);
         entry.Size = bytes.U32(at + 24);
+        entry.DosTime = bytes.U16(at + 12);
+        entry.DosDate = bytes.U16(at + 14);
+        entry.InternalAttributes = bytes.U16(at + 36);
+        entry.ExternalAttributes = bytes.U32(at + 38);
         const uint16_t nameLength = bytes.U16(at + 28);
         const uint16_t extraLength = bytes.U16(at + 30);
         const uint16_t commentLength = bytes.U16(at + 32);
@@ -200,6 +206,8 @@ TZipEntries::TZipEntries(std::string_view archive, std::string_view kind) try
         const uint64_t next = at + DirectoryEntrySize + nameLength + extraLength + commentLength;
         if (next > directoryEnd) ThrowDamaged("its zip directory does not hold together");
         entry.Name = bytes.Slice(at + DirectoryEntrySize, nameLength);
+        entry.Extra = bytes.Slice(at + DirectoryEntrySize + nameLength, extraLength);
+        entry.Comment = bytes.Slice(at + DirectoryEntrySize + nameLength + extraLength, commentLength);
         ReadZip64Extra(bytes.Slice(at + DirectoryEntrySize + nameLength, extraLength), entry.Size,
                        entry.PackedSize, entry.LocalOffset);
         Entries.push_back(std::move(entry));
@@ -268,6 +276,32 @@ std::string TZipEntries::Read(std::string_view name, size_t maxBytes) const try 
     if (crc != entry->Crc || content.size() != entry->Size)
         ThrowDamaged("the part " + entry->Name + " does not match its checksum");
     return content;
+} catch (const TZipFault& fault) {
+    throw TFileError(Kind_, fault.Predicate);
+}
+
+TZipRawEntry TZipEntries::Raw(size_t index) const try {
+    const TEntry& entry = Entries.at(index);
+    const TBytes bytes(Archive);
+    TZipRawEntry raw;
+    raw.Name = entry.Name;
+    raw.VersionMadeBy = entry.VersionMadeBy;
+    raw.VersionNeeded = entry.VersionNeeded;
+    raw.Flags = entry.Flags;
+    raw.Method = entry.Method;
+    raw.DosTime = entry.DosTime;
+    raw.DosDate = entry.DosDate;
+    raw.Crc = entry.Crc;
+    raw.Size = entry.Size;
+    raw.Packed = PackedData(entry);
+    // PackedData found the local header whole.
+    raw.LocalExtra = bytes.Slice(entry.LocalOffset + LocalHeaderSize + bytes.U16(entry.LocalOffset + 26),
+                                 bytes.U16(entry.LocalOffset + 28));
+    raw.CentralExtra = entry.Extra;
+    raw.Comment = entry.Comment;
+    raw.InternalAttributes = entry.InternalAttributes;
+    raw.ExternalAttributes = entry.ExternalAttributes;
+    return raw;
 } catch (const TZipFault& fault) {
     throw TFileError(Kind_, fault.Predicate);
 }

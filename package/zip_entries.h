@@ -4,6 +4,8 @@
 // alone, as the document core writes its packages.
 #pragma once
 
+#include "zip_writer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,10 +30,27 @@ public:
     // store or deflate, or unpacks to more than `maxBytes`.
     std::string Read(std::string_view name, size_t maxBytes) const;
 
+    // The entries in the order of the zip directory, for copying them into
+    // another package unchanged.
+    size_t Count() const { return Entries.size(); }
+    const std::string& Name(size_t index) const { return Entries.at(index).Name; }
+    // The entry as stored, its data still compressed (views into the
+    // archive). Throws TFileError when its data is not where the directory
+    // says or is cut short.
+    TZipRawEntry Raw(size_t index) const;
+
 private:
     struct TEntry {
         std::string Name;
+        uint16_t VersionMadeBy = 0;
+        uint16_t VersionNeeded = 0;
         uint16_t Flags = 0;
+        uint16_t DosTime = 0;
+        uint16_t DosDate = 0;
+        uint16_t InternalAttributes = 0;
+        uint32_t ExternalAttributes = 0;
+        std::string_view Extra;
+        std::string_view Comment;
         uint16_t Method = 0;
         uint32_t Crc = 0;
         uint64_t PackedSize = 0;

@@ -1,0 +1,129 @@
+// trelvanic-cli stamp: the record's symbol stamped into the clerk's own Word
+// document, on its first page at a corner, every other part of the package
+// left as it was.
+#include "cli_error.h"
+#include "command_line.h"
+#include "command_table.h"
+#include "stamp_input.h"
+#include "docx_stamp.h"
+#include "document_record.h"
+#include "field_options.h"
+#include "file_error.h"
+#include "file_output.h"
+#include "output.h"
+#include "stamp_symbol.h"
+#include "symbol_output.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 7>{{
+    {"output", true},
+    {"replace", false},
+    {"corner", true},
+    {"x-mm", true},
+    {"y-mm", true},
+    {"module-mm", true},
+    {"help", false, 'h'},
+}});
+
+// Offsets reach across the largest page a word processor sets (22 inches).
+constexpr double MaxOffsetMillimetres = 600;
+
+std::string Help() {
+    return "Usage: trelvanic-cli stamp FILE.docx (--output OUT.docx | --replace) [FIELD OPTIONS]\n"
+           "                           [--corner CORNER] [--x-mm N] [--y-mm N] [--module-mm X]\n\n"
+           "Stamps the document barcode of the fields into a Word document (.docx): a vector\n"
+           "picture (EMF) at its exact size, anchored to the first page in front of the text,\n"
+           "which it leaves as it is. Every other part of the document is kept byte for byte.\n"
+           "A document stamped before gets its symbol replaced, not a second one.\n\n" +
+           FieldOptionsHelp() +
+           "\nOutput:\n"
+           "  --output FILE      the stamped .docx to write (not FILE.docx itself); an\n"
+           "                     existing file is replaced whole\n"
+           "  --replace          write the stamped document over FILE.docx instead\n\n"
+           "Position:\n"
+           "  --corner CORNER    top-left (default), top-right, bottom-left or bottom-right\n"
+           "  --x-mm N           millimetres from the corner's left or right page edge to the\n"
+           "                     symbol (default: the page's left or right margin, so that\n"
+           "                     the symbol lines up with the text)\n"
+           "  --y-mm N           millimetres from the corner's top or bottom page edge to the\n"
+           "                     symbol (default: centred in the top or bottom margin)\n"
+           "  --module-mm X      the symbol's module width, 0.05 to 10 millimetres (default\n"
+           "                     0.2646, 1/96 inch, as the window's)\n"
+           "  -h, --help         print this help\n\n"
+           "A symbol that does not fit in the margin there is still stamped, with a warning on\n"
+           "standard error. The symbol is read back before anything is written; one that does\n"
+           "not read back as its record leaves nothing written (exit 7). A record too long\n"
+           "for one symbol is refused with \"The text is too big\" (exit 3).\n";
+}
+
+std::optional<double> Offset(const TCommandLine& line, std::string_view name) {
+    const std::optional<double> value = line.Real(name);
+    if (value && (*value < 0 || *value > MaxOffsetMillimetres)) {
+        line.Fail("The option \"--" + std::string(name) + "\" takes 0 to " +
+                  std::to_string(static_cast<int>(MaxOffsetMillimetres)) + " millimetres.");
+    }
+    return value;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(a, b, error);
+    return !error && same;
+}
+
+} // namespace
+
+void RunStampCommand(std::span<const std::string> args) {
+    const TCommandLine line("stamp", args, OptionSpecs);
+    if (line.Has("help")) {
+        WriteOutput({}, Help());
+        return;
+    }
+    if (line.Positionals().empty()) line.Fail("Name the Word document to stamp (FILE.docx).");
+    if (line.Positionals().size() > 1)
+        line.Fail("Unexpected argument \"" + line.Positionals()[1] + "\".");
+    const std::filesystem::path input = line.Positionals().front();
+    const std::optional<std::string> output = line.Value("output");
+    const bool replace = line.Has("replace");
+    if (output && replace) line.Fail("Give --output or --replace, not both.");
+    if (!replace && (!output || output->empty() || *output == "-"))
+        line.Fail("The stamped document needs a file to go to: --output OUT.docx, or --replace "
+                  "to write it over FILE.docx.");
+    if (output && SameFile(input, *output))
+        line.Fail("The output is the document itself: give --replace to write over it.");
+
+    TStampPosition position;
+    if (const std::optional<std::string> corner = line.Value("corner")) {
+        const std::optional<TStampCorner> named = StampCornerNamed(*corner);
+        if (!named) {
+            line.Fail("The option \"--corner\" takes top-left, top-right, bottom-left or "
+                      "bottom-right, not \"" + *corner + "\".");
+        }
+        position.Corner = *named;
+    }
+    position.XMillimetres = Offset(line, "x-mm");
+    position.YMillimetres = Offset(line, "y-mm");
+    TSymbolGeometry geometry;
+    geometry.ModuleMillimetres = ModuleMillimetres(line).value_or(geometry.ModuleMillimetres);
+    const TDocumentFields fields = ReadFieldOptions(line);
+
+    // Everything is made, and the symbol read back, before anything is written.
+    const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(fields), geometry);
+    const TStampLimits limits;
+    TStampResult stamped;
+    try {
+        stamped = StampDocx(ReadStampInput(input, limits.MaxFileBytes), symbol, position, limits);
+    } catch (const TFileError& error) {
+        throw error.Named(StampInputName(input));
+    }
+    WriteFileWhole(replace ? input : std::filesystem::path(*output), stamped.Docx, "the document");
+    for (const std::string& warning : stamped.Placement.Warnings)
+        std::fprintf(stderr, "trelvanic-cli: warning: %s\n", warning.c_str());
+}

@@ -1,0 +1,723 @@
+#include "docx_stamp.h"
+
+#include "file_error.h"
+#include "package_relationships.h"
+#include "xml_reader.h"
+#include "xml_text_edits.h"
+#include "zip_entries.h"
+#include "zip_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view Kind = "document";
+constexpr std::string_view WordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view StrictWordNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+constexpr std::string_view RelationshipNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view DrawingNs =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr std::string_view GraphicNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr std::string_view PictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+constexpr std::string_view PackageRelationshipNs =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view ContentTypesNs =
+    "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr std::string_view ImageType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr std::string_view ContentTypesPart = "[Content_Types].xml";
+constexpr std::string_view DefaultDocumentPart = "word/document.xml";
+// The file name of our picture part, before a number that makes it unique.
+constexpr std::string_view MediaStem = "trelvanic-barcode";
+// Compound files: Word 97-2003 documents, and .docx files with a password.
+constexpr std::string_view CompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+[[noreturn]] void Refuse(const std::string& predicate) {
+    throw TFileError(Kind, predicate);
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return lower;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return Lower(a) == Lower(b);
+}
+
+std::string_view Slice(std::string_view text, const TXmlSpan& span) {
+    return text.substr(span.Begin, span.End - span.Begin);
+}
+
+bool Within(size_t offset, const TXmlSpan& span) {
+    return offset >= span.Begin && offset < span.End;
+}
+
+// A page measure (ST_TwipsMeasure): twentieths of a point, or a number with
+// a unit; the magnitude in EMU, none when it is not one or is beyond any page.
+std::optional<int64_t> MeasureEmu(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc()) return std::nullopt;
+    const std::string_view unit = text.substr(static_cast<size_t>(end - text.data()));
+    double emuPerUnit = 0;
+    if (unit.empty()) emuPerUnit = EmuPerTwip;
+    else if (unit == "mm") emuPerUnit = EmuPerMillimetre;
+    else if (unit == "cm") emuPerUnit = 10 * EmuPerMillimetre;
+    else if (unit == "in") emuPerUnit = 914400;
+    else if (unit == "pt") emuPerUnit = 12700;
+    else if (unit == "pc" || unit == "pi") emuPerUnit = 152400;
+    else return std::nullopt;
+    const double emu = std::fabs(value * emuPerUnit);
+    // Word's pages are at most 22 inches a side.
+    if (!std::isfinite(emu) || emu > 100.0 * 914400) return std::nullopt;
+    return std::llround(emu);
+}
+
+// ---- The main document part: where the symbol goes and what is there.
+
+class TDocumentScan final : public TXmlHandler {
+public:
+    explicit TDocumentScan(const TXmlSpan& where) : Where(where) {}
+
+    std::string RootNamespace, RootName;
+    TXmlSpan RootTag;
+    std::optional<TXmlSpan> BodyTag;
+    // A paragraph the symbol may go into: its start tag, the end of its
+    // w:pPr, and whether a page may have ended before it.
+    struct TParagraph {
+        TXmlSpan Tag;
+        std::optional<size_t> PropertiesEnd;
+        bool AfterBreak = false;
+    };
+    std::optional<TParagraph> FirstParagraph;     // the first of the body, in a table or not
+    std::optional<TParagraph> FirstOutsideTables; // the first that no table holds
+    TPageGeometry Page = OfficialPageGeometry();
+    std::vector<TXmlSpan> OurRuns;             // runs holding a picture of ours
+    std::vector<std::pair<size_t, std::string>> References; // r:* attributes by offset
+    std::vector<std::pair<size_t, uint64_t>> DrawingIds;    // wp:docPr ids by offset
+
+    void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
+        TElement element{TElement::Other, Where.Begin};
+        const TElement* parent = Stack.empty() ? nullptr : &Stack.back();
+        if (Stack.empty()) {
+            RootNamespace = name.Namespace;
+            RootName = name.Local;
+            RootTag = Where;
+        }
+        if (name.Namespace == WordNs) {
+            if (name.Local == "body" && Stack.size() == 1) {
+                element.Kind = TElement::Body;
+                BodyTag = Where;
+            } else if (name.Local == "p") {
+                element.Kind = TElement::Paragraph;
+                if (Stack.size() >= 2 && Stack[1].Kind == TElement::Body) {
+                    const TParagraph paragraph{Where, std::nullopt, MayHaveBroken()};
+                    if (!FirstParagraph) FirstParagraph = paragraph;
+                    if (!FirstOutsideTables && Tables == 0) FirstOutsideTables = paragraph;
+                }
+            } else if (name.Local == "pPr") {
+                element.Kind = TElement::ParagraphProperties;
+                const auto holds = [&](const std::optional<TParagraph>& paragraph) {
+                    return parent && parent->Kind == TElement::Paragraph && paragraph &&
+                           parent->Begin == paragraph->Tag.Begin && !paragraph->PropertiesEnd;
+                };
+                element.EndsFirstProperties = holds(FirstParagraph);
+                element.EndsOutsideProperties = holds(FirstOutsideTables);
+            } else if (name.Local == "tbl") {
+                element.Kind = TElement::Table;
+                ++Tables;
+            } else if (name.Local == "tr") {
+                ++Rows;
+            } else if (name.Local == "lastRenderedPageBreak") {
+                ++Breaks;
+            } else if (name.Local == "br") {
+                if (attributes.Qualified("type") == "page") ++Breaks;
+            } else if (name.Local == "pageBreakBefore") {
+                const std::string_view value = attributes.Qualified("val").value_or("1");
+                if (value != "0" && value != "false" && value != "off") {
+                    ++Breaks;
+                    // A paragraph after a table that starts a new page itself.
+                    if (parent && parent->EndsOutsideProperties &&
+                        FirstParagraph->Tag.Begin != FirstOutsideTables->Tag.Begin)
+                        FirstOutsideTables->AfterBreak = true;
+                }
+            } else if (name.Local == "r") {
+                element.Kind = TElement::Run;
+            } else if (name.Local == "sectPr") {
+                const bool ofBody = parent && parent->Kind == TElement::Body;
+                const bool ofParagraph = parent && parent->Kind == TElement::ParagraphProperties &&
+                                         Stack.size() >= 2 &&
+                                         Stack[Stack.size() - 2].Kind == TElement::Paragraph;
+                if (ofParagraph) ++Breaks; // the section ends with this paragraph
+                if (!SectionSeen && (ofBody || ofParagraph)) {
+                    element.Kind = TElement::Section;
+                    SectionSeen = true;
+                }
+            } else if (parent && parent->Kind == TElement::Section) {
+                ReadPage(name.Local, attributes);
+            }
+        } else if (name.Namespace == DrawingNs && name.Local == "docPr") {
+            uint64_t id = 0;
+            const std::string_view text = attributes.Plain("id").value_or("");
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+            if (error == std::errc() && end == text.data() + text.size())
+                DrawingIds.emplace_back(Where.Begin, id);
+            if (attributes.Plain("name") == StampPictureName) {
+                for (auto it = Stack.rbegin(); it != Stack.rend(); ++it) {
+                    if (it->Kind != TElement::Run) continue;
+                    it->Ours = true;
+                    break;
+                }
+            }
+        }
+        attributes.ForEach([&](const TXmlName& attribute, std::string_view value) {
+            if (attribute.Namespace == RelationshipNs)
+                References.emplace_back(Where.Begin, std::string(value));
+        });
+        Stack.push_back(element);
+    }
+
+    void EndElement(const TXmlName&) override {
+        const TElement element = Stack.back();
+        Stack.pop_back();
+        if (element.Kind == TElement::Run && element.Ours)
+            OurRuns.push_back({element.Begin, Where.End});
+        if (element.EndsFirstProperties) FirstParagraph->PropertiesEnd = Where.End;
+        if (element.EndsOutsideProperties) FirstOutsideTables->PropertiesEnd = Where.End;
+        if (element.Kind == TElement::Table) --Tables;
+    }
+
+    void Text(std::string_view) override {}
+
+private:
+    struct TElement {
+        enum TKind { Other, Body, Paragraph, ParagraphProperties, Run, Section, Table } Kind;
+        size_t Begin = 0;
+        bool Ours = false;
+        bool EndsFirstProperties = false;
+        bool EndsOutsideProperties = false;
+    };
+
+    // Whether what came before may fill the first page: a page or section
+    // break, a page end Word noted when it last laid the document out, or
+    // more table rows than a page holds at one line each.
+    bool MayHaveBroken() const { return Breaks > 0 || Rows > MaxRowsOnAPage; }
+    static constexpr size_t MaxRowsOnAPage = 25;
+
+    void ReadPage(std::string_view local, const TXmlAttributes& attributes) {
+        const auto set = [&](std::string_view attribute, int64_t& value, bool positive) {
+            const std::optional<std::string_view> text = attributes.Qualified(attribute);
+            if (!text) return;
+            const std::optional<int64_t> emu = MeasureEmu(*text);
+            if (emu && (!positive || *emu > 0)) value = *emu;
+        };
+        if (local == "pgSz") {
+            set("w", Page.Width, true);
+            set("h", Page.Height, true);
+        } else if (local == "pgMar") {
+            set("top", Page.Top, false);
+            set("bottom", Page.Bottom, false);
+            set("left", Page.Left, false);
+            set("right", Page.Right, false);
+        }
+    }
+
+    const TXmlSpan& Where;
+    std::vector<TElement> Stack;
+    bool SectionSeen = false;
+    size_t Tables = 0; // open
+    size_t Rows = 0, Breaks = 0;
+};
+
+// ---- The relationships of the main part and the content types.
+
+class TRelationshipsScan final : public TXmlHandler {
+public:
+    explicit TRelationshipsScan(const TXmlSpan& where) : Where(where) {}
+
+    struct TEntry {
+        std::string Id, Target;
+        bool External = false;
+        TXmlSpan Span;
+    };
+    bool IsRelationships = false;
+    TXmlSpan RootTag, RootEndTag;
+    std::vector<TEntry> Entries;
+
+    void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
+        if (Depth++ == 0) {
+            IsRelationships = name.Local == "Relationships" &&
+                              (name.Namespace.empty() || name.Namespace == PackageRelationshipNs);
+            RootTag = Where;
+        } else if (Depth == 2 && IsRelationshipElement(name)) {
+            Entries.push_back({std::string(attributes.Plain("Id").value_or("")),
+                               std::string(attributes.Plain("Target").value_or("")),
+                               attributes.Plain("TargetMode") == "External",
+                               {Where.Begin, Where.End}});
+            Open = true;
+        }
+    }
+    void EndElement(const TXmlName&) override {
+        if (--Depth == 0) RootEndTag = Where;
+        if (Depth == 1 && Open) {
+            Entries.back().Span.End = Where.End;
+            Open = false;
+        }
+    }
+    void Text(std::string_view) override {}
+
+private:
+    const TXmlSpan& Where;
+    size_t Depth = 0;
+    bool Open = false;
+};
+
+class TContentTypesScan final : public TXmlHandler {
+public:
+    explicit TContentTypesScan(const TXmlSpan& where) : Where(where) {}
+
+    bool IsTypes = false;
+    TXmlSpan RootTag, RootEndTag;
+    std::set<std::string> Extensions; // lower case
+    std::set<std::string> Overrides;  // part names, lower case, without the leading "/"
+
+    void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
+        if (Depth++ == 0) {
+            IsTypes = name.Local == "Types" &&
+                      (name.Namespace.empty() || name.Namespace == ContentTypesNs);
+            RootTag = Where;
+        } else if (name.Local == "Default") {
+            Extensions.insert(Lower(attributes.Plain("Extension").value_or("")));
+        } else if (name.Local == "Override") {
+            std::string part = Lower(attributes.Plain("PartName").value_or(""));
+            if (part.starts_with('/')) part.erase(0, 1);
+            Overrides.insert(part);
+        }
+    }
+    void EndElement(const TXmlName&) override {
+        if (--Depth == 0) RootEndTag = Where;
+    }
+    void Text(std::string_view) override {}
+
+private:
+    const TXmlSpan& Where;
+    size_t Depth = 0;
+};
+
+// Checks the stamped part once more: well-formed, one picture of ours.
+class TStampedCheck final : public TXmlHandler {
+public:
+    size_t Pictures = 0;
+    void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
+        if (name.Namespace == DrawingNs && name.Local == "docPr" &&
+            attributes.Plain("name") == StampPictureName)
+            ++Pictures;
+    }
+    void EndElement(const TXmlName&) override {}
+    void Text(std::string_view) override {}
+};
+
+std::string ReadXmlPart(const TZipEntries& package, std::string_view part, size_t maxBytes) {
+    std::string xml = package.Read(part, maxBytes);
+    if (const std::optional<std::string> encoding = WideEncoding(xml)) {
+        Refuse("cannot be stamped: its part " + std::string(part) + " is written in " + *encoding +
+               ", which no Word document uses: save it again in Word or WPS.");
+    }
+    return xml;
+}
+
+void RefuseUnlessPackage(std::string_view docx, const TStampLimits& limits) {
+    if (docx.size() > limits.MaxFileBytes)
+        Refuse("is larger than the limit of " + ByteSizeText(limits.MaxFileBytes) + ".");
+    if (docx.starts_with(CompoundFileSignature)) {
+        Refuse("is an old Word document (.doc) or a document protected by a password, which "
+               "cannot be stamped: open it in Word or WPS and save it without a password as a "
+               "Word document (.docx).");
+    }
+    if (docx.starts_with("{\\rtf"))
+        Refuse("is an RTF document, not a Word document (.docx): save it as a Word document "
+               "(.docx).");
+    if (docx.starts_with("%PDF")) Refuse("is a PDF file, not a Word document (.docx).");
+    if (!docx.starts_with("PK"))
+        Refuse("is not a Word document (.docx): it is not a zip package.");
+}
+
+std::string MainPart(const TZipEntries& package, const TStampLimits& limits) {
+    const std::vector<TRelationship> relationships =
+        ReadRelationships(package, "", limits.MaxPartBytes);
+    const TRelationship* main = FindOfType(relationships, "officeDocument");
+    const std::string part =
+        main ? ResolvePartName("", main->Target) : std::string(DefaultDocumentPart);
+    if (part.empty() || !package.Has(part)) {
+        if (!main) Refuse("is not a Word document: the package has no main document part.");
+        Refuse("is damaged: its main document part " + part + " is missing.");
+    }
+    if (!package.Has(ContentTypesPart))
+        Refuse("is damaged: the package has no content types ([Content_Types].xml).");
+    return part;
+}
+
+void RefuseUnlessWord(const TDocumentScan& scan) {
+    if (scan.RootNamespace == StrictWordNs) {
+        Refuse("is saved as Strict Open XML, which cannot be stamped: save it in Word as a "
+               "Word Document (.docx).");
+    }
+    if (scan.RootNamespace == WordNs && scan.RootName == "document") {
+        if (!scan.BodyTag) Refuse("is damaged: its document part has no body.");
+        return;
+    }
+    if (scan.RootName == "workbook") Refuse("is an Excel workbook, not a Word document.");
+    if (scan.RootName == "presentation") Refuse("is a PowerPoint presentation, not a Word document.");
+    Refuse("is not a Word document: its main part is not a document body.");
+}
+
+// ---- The symbol's markup.
+
+// The prefixes for the namespaces the picture uses: those the root element
+// declares, or new ones declared on it.
+class TPrefixes {
+public:
+    explicit TPrefixes(std::string_view rootTag) : Declared(NamespaceDeclarations(rootTag)) {
+        W = Choose(WordNs, "w", true);
+        Wp = Choose(DrawingNs, "wp", false);
+        A = Choose(GraphicNs, "a", false);
+        Pic = Choose(PictureNs, "pic", false);
+        R = Choose(RelationshipNs, "r", false);
+    }
+
+    std::string W, Wp, A, Pic, R;
+    std::string Declarations; // to add to the root's start tag
+
+private:
+    std::string Choose(std::string_view ns, const std::string& preferred, bool mayBeDefault) {
+        for (const auto& [prefix, uri] : Declared)
+            if (prefix == preferred && uri == ns) return preferred;
+        for (const auto& [prefix, uri] : Declared)
+            if (uri == ns && (!prefix.empty() || mayBeDefault)) return prefix;
+        const auto taken = [&](const std::string& name) {
+            return std::any_of(Declared.begin(), Declared.end(),
+                               [&](const auto& declared) { return declared.first == name; });
+        };
+        std::string name = preferred;
+        for (int n = 1; taken(name); ++n)
+            name = preferred + std::to_string(n);
+        Declared.emplace_back(name, ns);
+        Declarations += " xmlns:" + name + "=\"" + std::string(ns) + "\"";
+        return name;
+    }
+
+    std::vector<std::pair<std::string, std::string>> Declared;
+};
+
+std::string Q(const std::string& prefix, std::string_view local) {
+    return prefix.empty() ? std::string(local) : prefix + ":" + std::string(local);
+}
+
+struct TPictureMarkup {
+    int64_t X = 0, Y = 0, Width = 0, Height = 0;
+    uint64_t Id = 1;
+    std::string Relationship;
+    std::string FileName;
+};
+
+std::string PictureRun(const TPrefixes& p, const TPictureMarkup& m) {
+    const std::string cx = std::to_string(m.Width), cy = std::to_string(m.Height);
+    std::string xml;
+    xml += "<" + Q(p.W, "r") + "><" + Q(p.W, "drawing") + ">";
+    xml += "<" + Q(p.Wp, "anchor") +
+           " distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" "
+           "relativeHeight=\"251659264\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"0\" "
+           "allowOverlap=\"1\">";
+    xml += "<" + Q(p.Wp, "simplePos") + " x=\"0\" y=\"0\"/>";
+    xml += "<" + Q(p.Wp, "positionH") + " relativeFrom=\"page\"><" + Q(p.Wp, "posOffset") + ">" +
+           std::to_string(m.X) + "</" + Q(p.Wp, "posOffset") + "></" + Q(p.Wp, "positionH") + ">";
+    xml += "<" + Q(p.Wp, "positionV") + " relativeFrom=\"page\"><" + Q(p.Wp, "posOffset") + ">" +
+           std::to_string(m.Y) + "</" + Q(p.Wp, "posOffset") + "></" + Q(p.Wp, "positionV") + ">";
+    xml += "<" + Q(p.Wp, "extent") + " cx=\"" + cx + "\" cy=\"" + cy + "\"/>";
+    xml += "<" + Q(p.Wp, "effectExtent") + " l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>";
+    xml += "<" + Q(p.Wp, "wrapNone") + "/>";
+    xml += "<" + Q(p.Wp, "docPr") + " id=\"" + std::to_string(m.Id) + "\" name=\"" +
+           std::string(StampPictureName) + "\" descr=\"PDF417 document barcode\"/>";
+    xml += "<" + Q(p.Wp, "cNvGraphicFramePr") + "><" + Q(p.A, "graphicFrameLocks") +
+           " noChangeAspect=\"1\"/></" + Q(p.Wp, "cNvGraphicFramePr") + ">";
+    xml += "<" + Q(p.A, "graphic") + "><" + Q(p.A, "graphicData") + " uri=\"" +
+           std::string(PictureNs) + "\">";
+    xml += "<" + Q(p.Pic, "pic") + "><" + Q(p.Pic, "nvPicPr") + "><" + Q(p.Pic, "cNvPr") +
+           " id=\"0\" name=\"" + m.FileName + "\"/><" + Q(p.Pic, "cNvPicPr") + "/></" +
+           Q(p.Pic, "nvPicPr") + ">";
+    xml += "<" + Q(p.Pic, "blipFill") + "><" + Q(p.A, "blip") + " " + Q(p.R, "embed") + "=\"" +
+           m.Relationship + "\"/><" + Q(p.A, "stretch") + "><" + Q(p.A, "fillRect") + "/></" +
+           Q(p.A, "stretch") + "></" + Q(p.Pic, "blipFill") + ">";
+    xml += "<" + Q(p.Pic, "spPr") + "><" + Q(p.A, "xfrm") + "><" + Q(p.A, "off") +
+           " x=\"0\" y=\"0\"/><" + Q(p.A, "ext") + " cx=\"" + cx + "\" cy=\"" + cy + "\"/></" +
+           Q(p.A, "xfrm") + "><" + Q(p.A, "prstGeom") + " prst=\"rect\"><" + Q(p.A, "avLst") +
+           "/></" + Q(p.A, "prstGeom") + "></" + Q(p.Pic, "spPr") + ">";
+    xml += "</" + Q(p.Pic, "pic") + "></" + Q(p.A, "graphicData") + "></" + Q(p.A, "graphic") + ">";
+    xml += "</" + Q(p.Wp, "anchor") + "></" + Q(p.W, "drawing") + "></" + Q(p.W, "r") + ">";
+    return xml;
+}
+
+// The element name prefix of a tag ("ct:" of "<ct:Types ...>"), or "".
+std::string PrefixOfTag(std::string_view tag) {
+    const std::string_view name = TagName(tag);
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+}
+
+// Content put just inside an element whose start tag is `tag` at `span`
+// (replacing an empty element "<x/>" by "<x>content</x>").
+TTextEdit InsertAtStart(std::string_view text, const TXmlSpan& span, const std::string& content) {
+    const std::string_view tag = Slice(text, span);
+    if (IsEmptyElementTag(tag)) {
+        return {span.Begin, span.End,
+                std::string(tag.substr(0, TagContentEnd(tag))) + ">" + content + "</" +
+                    std::string(TagName(tag)) + ">"};
+    }
+    return {span.End, span.End, content};
+}
+
+// Content put at the end of the root element.
+TTextEdit InsertAtEnd(std::string_view text, const TXmlSpan& rootTag, const TXmlSpan& rootEndTag,
+                      const std::string& content) {
+    if (IsEmptyElementTag(Slice(text, rootTag))) return InsertAtStart(text, rootTag, content);
+    return {rootEndTag.Begin, rootEndTag.Begin, content};
+}
+
+std::string Edited(std::string_view text, std::vector<TTextEdit> edits, std::string_view part) {
+    std::optional<std::string> edited = ApplyTextEdits(text, std::move(edits));
+    if (!edited) {
+        Refuse("cannot be stamped: in its part " + std::string(part) +
+               " an earlier Trelvanic symbol is entangled with the text.");
+    }
+    return std::move(*edited);
+}
+
+std::string FileNameOf(std::string_view part) {
+    return std::string(part.substr(FolderOf(part).size()));
+}
+
+} // namespace
+
+TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
+                       const TStampPosition& position, const TStampLimits& limits) {
+    RefuseUnlessPackage(docx, limits);
+    const TZipEntries package(docx, Kind);
+    const std::string documentPart = MainPart(package, limits);
+    const std::string folder = FolderOf(documentPart);
+    const std::string relationshipsPart = RelationshipsOf(documentPart);
+
+    // The main part: a Word document's body, where the symbol goes, the page.
+    const std::string documentXml = ReadXmlPart(package, documentPart, limits.MaxPartBytes);
+    TXmlSpan where;
+    TDocumentScan scan(where);
+    ParseXmlPart(Kind, documentXml, documentPart, scan, &where);
+    RefuseUnlessWord(scan);
+
+    // Earlier symbols of ours, the outermost runs of nested ones.
+    std::vector<TXmlSpan> ourRuns = scan.OurRuns;
+    std::sort(ourRuns.begin(), ourRuns.end(),
+              [](const TXmlSpan& a, const TXmlSpan& b) { return a.Begin < b.Begin; });
+    std::vector<TXmlSpan> removed;
+    for (const TXmlSpan& run : ourRuns)
+        if (removed.empty() || run.Begin >= removed.back().End) removed.push_back(run);
+    const auto inRemoved = [&](size_t offset) {
+        return std::any_of(removed.begin(), removed.end(),
+                           [&](const TXmlSpan& run) { return Within(offset, run); });
+    };
+    std::set<std::string> oldIds, keptIds;
+    for (const auto& [offset, id] : scan.References)
+        (inRemoved(offset) ? oldIds : keptIds).insert(id);
+
+    // The relationships of the main part.
+    const bool hasRelationships = package.Has(relationshipsPart);
+    const std::string relationshipsXml =
+        hasRelationships ? ReadXmlPart(package, relationshipsPart, limits.MaxPartBytes)
+                         : std::string();
+    TRelationshipsScan relationships(where);
+    if (hasRelationships) {
+        ParseXmlPart(Kind, relationshipsXml, relationshipsPart, relationships, &where);
+        if (!relationships.IsRelationships)
+            Refuse("is damaged: its part " + relationshipsPart + " holds no relationships.");
+    }
+    // Those only the earlier symbols used go with them, and so do their
+    // pictures when they are ours and nothing else points at them.
+    std::vector<TTextEdit> relationshipEdits;
+    std::set<std::string> ids;
+    std::vector<std::string> oldMedia;
+    for (const TRelationshipsScan::TEntry& entry : relationships.Entries) {
+        if (oldIds.count(entry.Id) && !keptIds.count(entry.Id) && !entry.External) {
+            relationshipEdits.push_back({entry.Span.Begin, entry.Span.End, ""});
+            const std::string target = ResolvePartName(folder, entry.Target);
+            if (FileNameOf(target).starts_with(MediaStem)) oldMedia.push_back(target);
+        } else {
+            ids.insert(entry.Id);
+        }
+    }
+    std::erase_if(oldMedia, [&](const std::string& media) {
+        return std::any_of(relationships.Entries.begin(), relationships.Entries.end(),
+                           [&](const TRelationshipsScan::TEntry& entry) {
+                               return ids.count(entry.Id) && !entry.External &&
+                                      SameName(ResolvePartName(folder, entry.Target), media);
+                           });
+    });
+    const auto isOldMedia = [&](std::string_view name) {
+        return std::any_of(oldMedia.begin(), oldMedia.end(),
+                           [&](const std::string& media) { return SameName(media, name); });
+    };
+
+    // The content types.
+    const std::string typesXml = ReadXmlPart(package, ContentTypesPart, limits.MaxPartBytes);
+    TContentTypesScan types(where);
+    ParseXmlPart(Kind, typesXml, ContentTypesPart, types, &where);
+    if (!types.IsTypes) Refuse("is damaged: its part [Content_Types].xml holds no content types.");
+
+    // Names of our own that nothing else in the package uses.
+    const bool emf = symbol.Kind == TPictureKind::Emf;
+    const std::string extension = emf ? "emf" : "png";
+    std::string media;
+    for (int n = 1;; ++n) {
+        media = folder + "media/" + std::string(MediaStem) + (n == 1 ? "" : "-" + std::to_string(n)) +
+                "." + extension;
+        // Nor a name that a relationship that stays points at, part or not.
+        const bool targeted = std::any_of(
+            relationships.Entries.begin(), relationships.Entries.end(),
+            [&](const TRelationshipsScan::TEntry& entry) {
+                return ids.count(entry.Id) && !entry.External &&
+                       SameName(ResolvePartName(folder, entry.Target), media);
+            });
+        if ((!package.Has(media) || isOldMedia(media)) && !types.Overrides.count(Lower(media)) &&
+            !targeted)
+            break;
+    }
+    uint64_t next = 1;
+    for (const std::string& id : ids) {
+        uint64_t number = 0;
+        const std::string_view digits = std::string_view(id).substr(std::min<size_t>(3, id.size()));
+        if (!id.starts_with("rId") || digits.empty() || digits.size() > 9) continue;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error == std::errc() && end == digits.data() + digits.size())
+            next = std::max(next, number + 1);
+    }
+    // Nor an Id that the text still refers to, though no relationship has it.
+    while (ids.count("rId" + std::to_string(next)) || keptIds.count("rId" + std::to_string(next)))
+        ++next;
+    const std::string relationshipId = "rId" + std::to_string(next);
+    uint64_t drawingId = 1;
+    std::set<uint64_t> drawingIds;
+    for (const auto& [offset, id] : scan.DrawingIds)
+        if (!inRemoved(offset)) drawingIds.insert(id);
+    if (!drawingIds.empty() && *drawingIds.rbegin() < 0xFFFFFFFF) drawingId = *drawingIds.rbegin() + 1;
+    while (drawingIds.count(drawingId))
+        ++drawingId;
+
+    // The document part: the picture into the first paragraph of the body.
+    TStampResult result;
+    result.Replaced = !removed.empty();
+    result.Placement = PlaceStamp(scan.Page, symbol.WidthEmu, symbol.HeightEmu, position);
+    const TPrefixes prefixes(Slice(documentXml, scan.RootTag));
+    const std::string run = PictureRun(prefixes, {result.Placement.X, result.Placement.Y,
+                                                  symbol.WidthEmu, symbol.HeightEmu, drawingId,
+                                                  relationshipId, FileNameOf(media)});
+    std::vector<TTextEdit> documentEdits;
+    if (!prefixes.Declarations.empty()) {
+        const size_t at =
+            scan.RootTag.Begin + TagContentEnd(Slice(documentXml, scan.RootTag));
+        documentEdits.push_back({at, at, prefixes.Declarations});
+    }
+    for (const TXmlSpan& span : removed)
+        documentEdits.push_back({span.Begin, span.End, ""});
+    // The first paragraph outside tables, unless the first page may have
+    // ended before it: word processors differ on where a picture anchored
+    // in a table cell goes (LibreOffice takes "page" as the cell).
+    const std::optional<TDocumentScan::TParagraph>& anchor =
+        scan.FirstOutsideTables && !scan.FirstOutsideTables->AfterBreak ? scan.FirstOutsideTables
+                                                                         : scan.FirstParagraph;
+    if (!anchor) {
+        const std::string paragraph = Q(prefixes.W, "p");
+        documentEdits.push_back(
+            InsertAtStart(documentXml, *scan.BodyTag, "<" + paragraph + ">" + run + "</" + paragraph + ">"));
+    } else if (anchor->PropertiesEnd) {
+        documentEdits.push_back({*anchor->PropertiesEnd, *anchor->PropertiesEnd, run});
+    } else {
+        documentEdits.push_back(InsertAtStart(documentXml, anchor->Tag, run));
+    }
+    if (anchor && anchor->Tag.Begin != (scan.FirstOutsideTables ? scan.FirstOutsideTables->Tag.Begin : SIZE_MAX)) {
+        result.Placement.Warnings.push_back(
+            "The document begins with a table that may fill the first page: the symbol is "
+            "anchored in its first cell, where some word processors (LibreOffice, WPS) place it "
+            "relative to the cell instead of the page.");
+    }
+    const std::string stampedDocument = Edited(documentXml, std::move(documentEdits), documentPart);
+    TStampedCheck check;
+    ParseXmlPart(Kind, stampedDocument, documentPart, check);
+    if (check.Pictures != 1)
+        Refuse("cannot be stamped: its part " + documentPart + " does not take the symbol.");
+
+    const std::string relationship = "Relationship Id=\"" + relationshipId + "\" Type=\"" +
+                                     std::string(ImageType) + "\" Target=\"media/" +
+                                     FileNameOf(media) + "\"/>";
+    std::string stampedRelationships;
+    if (hasRelationships) {
+        relationshipEdits.push_back(InsertAtEnd(relationshipsXml, relationships.RootTag,
+                                                relationships.RootEndTag,
+                                                "<" + PrefixOfTag(Slice(relationshipsXml, relationships.RootTag)) +
+                                                    relationship));
+        stampedRelationships = Edited(relationshipsXml, std::move(relationshipEdits), relationshipsPart);
+    } else {
+        stampedRelationships = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                               "<Relationships xmlns=\"" + std::string(PackageRelationshipNs) +
+                               "\"><" + relationship + "</Relationships>";
+    }
+
+    std::string defaults;
+    const std::string typesPrefix = PrefixOfTag(Slice(typesXml, types.RootTag));
+    if (!types.Extensions.count(extension)) {
+        defaults += "<" + typesPrefix + "Default Extension=\"" + extension + "\" ContentType=\"" +
+                    (emf ? "image/x-emf" : "image/png") + "\"/>";
+    }
+    if (!hasRelationships && !types.Extensions.count("rels") &&
+        !types.Overrides.count(Lower(relationshipsPart))) {
+        defaults += "<" + typesPrefix +
+                    "Default Extension=\"rels\" "
+                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
+    }
+    const std::string stampedTypes =
+        defaults.empty() ? typesXml
+                         : Edited(typesXml, {InsertAtStart(typesXml, types.RootTag, defaults)},
+                                  ContentTypesPart);
+
+    // The package: every other entry as it is stored, in its place.
+    TZipWriter writer(std::time(nullptr));
+    uint64_t copied = 0;
+    for (size_t i = 0; i < package.Count(); ++i) {
+        const std::string& name = package.Name(i);
+        if (SameName(name, documentPart)) {
+            writer.Add(name, stampedDocument);
+        } else if (hasRelationships && SameName(name, relationshipsPart)) {
+            writer.Add(name, stampedRelationships);
+        } else if (SameName(name, ContentTypesPart) && !defaults.empty()) {
+            writer.Add(name, stampedTypes);
+        } else if (!isOldMedia(name)) {
+            const TZipRawEntry raw = package.Raw(i);
+            copied += raw.Packed.size();
+            if (copied > docx.size())
+                Refuse("is damaged: the entries of its zip directory overlap.");
+            writer.AddRaw(raw);
+        }
+    }
+    if (!hasRelationships) writer.Add(relationshipsPart, stampedRelationships);
+    writer.Add(media, symbol.Data);
+    result.Docx = writer.Finish();
+    return result;
+}

@@ -1,0 +1,37 @@
+// The symbol stamped into the clerk's own Word document (.docx): a picture
+// anchored to the first page at a corner, in front of the text and not
+// wrapping it, in the first paragraph of the body. Only the main document
+// part, its relationships, the content types and the new picture part
+// change; every other entry of the package is copied as it is stored.
+// Stamping a stamped document replaces the earlier symbol.
+#pragma once
+
+#include "document_model.h"
+#include "stamp_placement.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The picture's name in the document (wp:docPr), by which a later stamp
+// knows its own symbol.
+inline constexpr std::string_view StampPictureName = "Trelvanic document barcode";
+
+// Documents come from outside: limits on the file and on each XML part that
+// is read unpacked.
+struct TStampLimits {
+    size_t MaxFileBytes = size_t{256} << 20;
+    size_t MaxPartBytes = size_t{64} << 20;
+};
+
+struct TStampResult {
+    std::string Docx;
+    TStampPlacement Placement; // where the symbol went, and warnings to show
+    bool Replaced = false;     // an earlier symbol of ours was taken out
+};
+
+// Throws TFileError ("The document ...") for what cannot be stamped: a file
+// over the limits, an old .doc or encrypted document, a broken package, one
+// that is not a Word document.
+TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
+                       const TStampPosition& position, const TStampLimits& limits = {});
