@@ -7,22 +7,42 @@
 #include "word_export.h"
 
 #include "desktop_automation.h"
+#include "document_record.h"
+#include "docx_file.h"
+#include "docx_stamp.h"
 #include "exception.h"
+#include "field_values.h"
+#include "file_error.h"
+#include "file_output.h"
 #include "gbk_codec.h"
+#include "layout_reader.h"
 #include "scan_window.h"
+#include "stamp_dialog.h"
+#include "stamp_input.h"
+#include "stamp_symbol.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 
+#include <array>
+#include <ctime>
+#include <filesystem>
 #include <initializer_list>
 
 namespace {
@@ -104,6 +124,34 @@ QString MemoText(const QPlainTextEdit* memo) {
     return memo->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
 
+// The one .docx file a drag carries, or nothing: other drops (text, several
+// files) keep their usual meaning.
+QString DroppedDocument(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    if (!url.isLocalFile() ||
+        !url.toLocalFile().endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive))
+        return {};
+    return url.toLocalFile();
+}
+
+// A reading the clerk should check is tinted: stated but in doubt, guessed,
+// or not stated at all.
+const QColor LikelyTint(0xFF, 0xF6, 0xCC);
+const QColor GuessedTint(0xFF, 0xE4, 0xB8);
+const QColor NotReadTint(0xFD, 0xE4, 0xE4);
+
+// "a.docx" beside the original becomes "a（条码）.docx".
+QString StampedCopyPath(const QString& original) {
+    const QFileInfo info(original);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("（条码）.") +
+                               info.suffix());
+}
+
+std::filesystem::path LocalPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
 } // namespace
 
 TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
@@ -141,6 +189,19 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
         edit->installEventFilter(this);
         KeepOnOneLine(edit);
     }
+    // A document dropped on a memo is the window's, not text for the memo.
+    for (QPlainTextEdit* memo : {Memo1, Memo2})
+        memo->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
+    AskStamp = [this](const QString& document,
+                      const TStampChoice& last) -> std::optional<TStampChoice> {
+        TStampDialog dialog(QFileInfo(document).fileName(), last, this);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Choice();
+    };
+    Inform = [this](const QString& message) {
+        QMessageBox::information(this, windowTitle(), message);
+    };
 
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { CallHandler([this] { BitBtn1Click(); }); });
@@ -153,6 +214,8 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
             [this] { CallHandler([this] { OpenScanWindow(); }); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this), &QShortcut::activated, this,
             [this] { CallHandler([this] { OpenBatchWindow(); }); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
+            [this] { CallHandler([this] { OpenOfficialDocument(); }); });
 
     Edit1->setFocus();
     FormCreate();
@@ -179,7 +242,10 @@ void TForm2d::BitBtn1Click() {
         },
         *automation,
         WordApplication,
-        [this] { showMinimized(); },
+        [this] {
+            OfferStamp();
+            showMinimized();
+        },
     });
 }
 
@@ -216,6 +282,146 @@ void TForm2d::OpenBatchWindow() {
     FBatchWindow->activateWindow();
 }
 
+void TForm2d::OpenOfficialDocument() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open the official document"),
+                                                      QFileInfo(FOfficialDocument).path(),
+                                                      tr("Word documents (*.docx)"));
+    if (!path.isEmpty()) LoadOfficialDocument(path);
+}
+
+void TForm2d::LoadOfficialDocument(const QString& path) {
+    const TLayoutReading reading = ReadOfficialLayout(ReadDocxFile(LocalPath(path)));
+    const TDocumentFields start = StartDocumentFields(std::time(nullptr));
+    ClearFieldMarks();
+    for (size_t field = 0; field < DocumentFieldInfos.size(); ++field) {
+        if (!IsLayoutField(field)) continue;
+        const TDocumentFieldInfo& info = DocumentFieldInfos[field];
+        if (const std::optional<TFieldProposal>& proposal = reading.Proposals[field]) {
+            SetFieldText(field, QString::fromStdString(proposal->Text));
+            QStringList sources;
+            for (const TFieldSource& source : proposal->Sources)
+                sources << tr("paragraph %1: %2")
+                               .arg(source.Paragraph)
+                               .arg(QString::fromStdString(source.Text).left(60));
+            const QString note = tr("Read from the document (%1), %2")
+                                     .arg(QString::fromUtf8(CertaintyLabel(proposal->Certainty)))
+                                     .arg(sources.join(QStringLiteral("; ")));
+            MarkField(field,
+                      proposal->Certainty == TCertainty::Certain  ? QColor()
+                      : proposal->Certainty == TCertainty::Likely ? LikelyTint
+                                                                  : GuessedTint,
+                      note);
+        } else {
+            SetFieldText(field, QString::fromStdString(GbkToUtf8(start.*info.Member, info.Name)));
+            MarkField(field, NotReadTint, tr("Not found in the document: please fill it in."));
+        }
+    }
+    FOfficialDocument = path;
+    Edit1->setFocus();
+}
+
+QString TForm2d::StampOfficialDocument(const TStampChoice& choice) {
+    const QString target =
+        choice.ReplaceOriginal ? FOfficialDocument : StampedCopyPath(FOfficialDocument);
+    // Everything is made, and the symbol read back, before anything is written.
+    const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(ReadDocumentFields()));
+    const TStampLimits limits;
+    const std::filesystem::path original = LocalPath(FOfficialDocument);
+    TStampResult stamped;
+    try {
+        stamped = StampDocx(ReadStampInput(original, limits.MaxFileBytes), symbol, choice.Position,
+                            limits);
+    } catch (const TFileError& error) {
+        throw error.Named(StampInputName(original));
+    }
+    WriteFileWhole(LocalPath(target), stamped.Docx, "the document");
+    QString message = tr("The barcode is in \"%1\".").arg(QDir::toNativeSeparators(target));
+    for (const std::string& warning : stamped.Placement.Warnings)
+        message += QStringLiteral("\n") + QString::fromStdString(warning);
+    Inform(message);
+    return target;
+}
+
+void TForm2d::OfferStamp() {
+    if (FOfficialDocument.isEmpty()) return;
+    const std::optional<TStampChoice> choice = AskStamp(FOfficialDocument, LoadStampChoice());
+    if (!choice) return;
+    SaveStampChoice(*choice);
+    StampOfficialDocument(*choice);
+}
+
+void TForm2d::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedDocument(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm2d::dropEvent(QDropEvent* event) {
+    const QString path = DroppedDocument(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    CallHandler([this, &path] { LoadOfficialDocument(path); });
+}
+
+QWidget* TForm2d::FieldControl(size_t field) const {
+    const std::array<QWidget*, DocumentFieldInfos.size()> controls{
+        Edit1, Edit2,     Edit3, Edit4,     Edit5, Memo1, ComboBox1,
+        Edit6, ComboBox2, Edit7, ComboBox3, Edit8, Edit9, Memo2};
+    return controls[field];
+}
+
+void TForm2d::SetFieldText(size_t field, const QString& text) {
+    QWidget* control = FieldControl(field);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(text);
+        edit->setCursorPosition(0); // a long value shows from its start
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        memo->setPlainText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        // The secrecy and urgency lists hold every value read; the release
+        // level is typed freely too.
+        const int item = combo->findText(text);
+        if (item >= 0) {
+            combo->setCurrentIndex(item);
+        } else {
+            combo->setCurrentIndex(-1);
+            combo->setEditText(text);
+        }
+    }
+}
+
+void TForm2d::MarkField(size_t field, const QColor& tint, const QString& note) {
+    QWidget* control = FieldControl(field);
+    control->setToolTip(note);
+    if (tint.isValid()) {
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Base, tint);
+        control->setPalette(palette);
+    }
+    // The clerk's own edit ends the mark.
+    const auto clear = [control] {
+        control->setToolTip({});
+        control->setPalette(QPalette());
+    };
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        FMarkConnections.push_back(connect(edit, &QLineEdit::textEdited, control, clear));
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        FMarkConnections.push_back(connect(memo, &QPlainTextEdit::textChanged, control, clear));
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        FMarkConnections.push_back(connect(combo, &QComboBox::activated, control, clear));
+        FMarkConnections.push_back(
+            connect(combo->lineEdit(), &QLineEdit::textEdited, control, clear));
+    }
+}
+
+void TForm2d::ClearFieldMarks() {
+    for (const QMetaObject::Connection& connection : FMarkConnections)
+        disconnect(connection);
+    FMarkConnections.clear();
+    for (size_t field = 0; field < DocumentFieldInfos.size(); ++field) {
+        FieldControl(field)->setToolTip({});
+        FieldControl(field)->setPalette(QPalette());
+    }
+}
+
 TDocumentFields TForm2d::ReadDocumentFields() const {
     TDocumentFields fields;
     fields.BarcodeNumber = ReadField(Label3, Edit1->text());
@@ -236,6 +442,20 @@ TDocumentFields TForm2d::ReadDocumentFields() const {
 }
 
 bool TForm2d::eventFilter(QObject* watched, QEvent* event) {
+    // A document dragged over a field is the window's to take.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto& drag = static_cast<QDragMoveEvent&>(*event);
+        if (!DroppedDocument(drag.mimeData()).isEmpty()) {
+            drag.acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto& drop = static_cast<QDropEvent&>(*event);
+        if (!DroppedDocument(drop.mimeData()).isEmpty()) {
+            dropEvent(&drop);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         // Only single-line edits and combo boxes are watched: Enter there is

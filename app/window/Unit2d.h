@@ -5,11 +5,19 @@
 #include "ui_Unit2d.h"
 
 #include "document_fields.h"
+#include "stamp_choice.h"
 #include "word_wrappers.h"
 
 #include <QChar>
+#include <QColor>
+#include <QMetaObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 class TBatchWindow;
 class TScanWindow;
@@ -35,6 +43,28 @@ public:
     // Ctrl+B: the batch window, in the same way.
     void OpenBatchWindow();
 
+    // Ctrl+O, or a .docx dropped on the window: the clerk's own official
+    // document. The fields it states go into the controls, each marked with
+    // the paragraph it was read from and how sure the reading is (tinted
+    // unless certain, until the clerk edits it); the fields it does not state
+    // go back to their start values, marked too; the barcode's own fields and
+    // the custom field stay. Throws Exception for a file that cannot be read,
+    // leaving the controls as they were.
+    void OpenOfficialDocument();
+    void LoadOfficialDocument(const QString& path);
+    // The document the fields came from; empty when none was loaded.
+    const QString& OfficialDocument() const { return FOfficialDocument; }
+    // The symbol of the window's fields stamped into the loaded document,
+    // as a new file beside it or over it; returns the file written.
+    QString StampOfficialDocument(const TStampChoice& choice);
+
+    // Asked after an export from a loaded document: where to put the
+    // symbol, or nothing to leave the document alone. A dialog, by default.
+    std::function<std::optional<TStampChoice>(const QString& document, const TStampChoice& last)>
+        AskStamp;
+    // Tells the clerk where the stamped document went. A message box, by default.
+    std::function<void(const QString& message)> Inform;
+
     // Never connected: the export drives Word late-bound (see word_wrappers.h).
     TWordDocument WordDocument;
     TWordApplication WordApplication;
@@ -45,10 +75,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The reading and batch windows belong to the program's window and close with it.
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool DiscardsTyping(const QObject* control) const;
+    // The control of a field, by the index of DocumentFieldInfos.
+    QWidget* FieldControl(size_t field) const;
+    void SetFieldText(size_t field, const QString& text);
+    void MarkField(size_t field, const QColor& tint, const QString& note);
+    void ClearFieldMarks();
+    // Between the export's document and minimising: the stamp, if wanted.
+    void OfferStamp();
 
     QPointer<TScanWindow> FScanWindow;
     QPointer<TBatchWindow> FBatchWindow;
+    QString FOfficialDocument;
+    std::vector<QMetaObject::Connection> FMarkConnections;
 };

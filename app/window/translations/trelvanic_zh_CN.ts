@@ -35,4 +35,78 @@
         <translation>系统没有设置打开 .docx 文档的程序。</translation>
     </message>
 </context>
+<context>
+    <name>TForm2d</name>
+    <message>
+        <source>Open the official document</source>
+        <translation>打开公文</translation>
+    </message>
+    <message>
+        <source>Word documents (*.docx)</source>
+        <translation>Word 文档 (*.docx)</translation>
+    </message>
+    <message>
+        <source>paragraph %1: %2</source>
+        <translation>第 %1 段：%2</translation>
+    </message>
+    <message>
+        <source>Read from the document (%1), %2</source>
+        <translation>读自公文（%1），%2</translation>
+    </message>
+    <message>
+        <source>Not found in the document: please fill it in.</source>
+        <translation>公文中未找到此项，请填写。</translation>
+    </message>
+    <message>
+        <source>The barcode is in &quot;%1&quot;.</source>
+        <translation>条码已放入“%1”。</translation>
+    </message>
+</context>
+<context>
+    <name>TStampDialog</name>
+    <message>
+        <source>in the margin</source>
+        <translation>页边空白处</translation>
+    </message>
+    <message>
+        <source>Put the barcode into the document</source>
+        <translation>把条码放入公文</translation>
+    </message>
+    <message>
+        <source>Put the barcode into &quot;%1&quot;, on its first page in front of the text?</source>
+        <translation>把条码放入“%1”首页（浮于文字上方）？</translation>
+    </message>
+    <message>
+        <source>top left</source>
+        <translation>左上角</translation>
+    </message>
+    <message>
+        <source>top right</source>
+        <translation>右上角</translation>
+    </message>
+    <message>
+        <source>bottom left</source>
+        <translation>左下角</translation>
+    </message>
+    <message>
+        <source>bottom right</source>
+        <translation>右下角</translation>
+    </message>
+    <message>
+        <source>Corner of the page:</source>
+        <translation>页面的角：</translation>
+    </message>
+    <message>
+        <source>From the side edge:</source>
+        <translation>距左右页边：</translation>
+    </message>
+    <message>
+        <source>From the top or bottom edge:</source>
+        <translation>距上下页边：</translation>
+    </message>
+    <message>
+        <source>Replace the original document</source>
+        <translation>覆盖原公文文件</translation>
+    </message>
+</context>
 </TS>
