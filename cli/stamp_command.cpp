@@ -4,11 +4,9 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
-#include "stamp_input.h"
-#include "docx_stamp.h"
 #include "document_record.h"
+#include "docx_stamp_file.h"
 #include "field_options.h"
-#include "file_error.h"
 #include "file_output.h"
 #include "output.h"
 #include "stamp_symbol.h"
@@ -104,7 +102,8 @@ void RunStampCommand(std::span<const std::string> args) {
         const std::optional<TStampCorner> named = StampCornerNamed(*corner);
         if (!named) {
             line.Fail("The option \"--corner\" takes top-left, top-right, bottom-left or "
-                      "bottom-right, not \"" + *corner + "\".");
+                      "bottom-right, not \"" +
+                      *corner + "\".");
         }
         position.Corner = *named;
     }
@@ -116,13 +115,7 @@ void RunStampCommand(std::span<const std::string> args) {
 
     // Everything is made, and the symbol read back, before anything is written.
     const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(fields), geometry);
-    const TStampLimits limits;
-    TStampResult stamped;
-    try {
-        stamped = StampDocx(ReadStampInput(input, limits.MaxFileBytes), symbol, position, limits);
-    } catch (const TFileError& error) {
-        throw error.Named(StampInputName(input));
-    }
+    const TStampResult stamped = StampDocxFile(input, symbol, position);
     WriteFileWhole(replace ? input : std::filesystem::path(*output), stamped.Docx, "the document");
     for (const std::string& warning : stamped.Placement.Warnings)
         std::fprintf(stderr, "trelvanic-cli: warning: %s\n", warning.c_str());

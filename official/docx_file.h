@@ -11,6 +11,3 @@
 // damaged: ...", "... is larger than the limit of 64 MiB ...".
 std::vector<TDocxParagraph> ReadDocxFile(const std::filesystem::path& path,
                                          const TDocxLimits& limits = {});
-
-// The path as UTF-8 text, as messages show it.
-std::string DocxPathText(const std::filesystem::path& path);

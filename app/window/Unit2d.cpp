@@ -9,16 +9,14 @@
 #include "desktop_automation.h"
 #include "document_record.h"
 #include "docx_file.h"
-#include "docx_stamp.h"
+#include "docx_stamp_file.h"
 #include "exception.h"
 #include "field_values.h"
-#include "file_error.h"
 #include "file_output.h"
 #include "gbk_codec.h"
 #include "layout_reader.h"
 #include "scan_window.h"
 #include "stamp_dialog.h"
-#include "stamp_input.h"
 #include "stamp_symbol.h"
 
 #include <QApplication>
@@ -325,15 +323,8 @@ QString TForm2d::StampOfficialDocument(const TStampChoice& choice) {
         choice.ReplaceOriginal ? FOfficialDocument : StampedCopyPath(FOfficialDocument);
     // Everything is made, and the symbol read back, before anything is written.
     const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(ReadDocumentFields()));
-    const TStampLimits limits;
-    const std::filesystem::path original = LocalPath(FOfficialDocument);
-    TStampResult stamped;
-    try {
-        stamped = StampDocx(ReadStampInput(original, limits.MaxFileBytes), symbol, choice.Position,
-                            limits);
-    } catch (const TFileError& error) {
-        throw error.Named(StampInputName(original));
-    }
+    const TStampResult stamped =
+        StampDocxFile(LocalPath(FOfficialDocument), symbol, choice.Position);
     WriteFileWhole(LocalPath(target), stamped.Docx, "the document");
     QString message = tr("The barcode is in \"%1\".").arg(QDir::toNativeSeparators(target));
     for (const std::string& warning : stamped.Placement.Warnings)

@@ -5,14 +5,15 @@
 // trelvanic-cli scan into the fields that were typed in; the symbol on the
 // page is rectangles at its exact size; and the pages, scanned at 150 to 600
 // dpi, blurred, noisy and askew, still read to the exact record.
-#include "hex_text.h"
 #include "cli_runner.h"
-#include "scanned_records.h"
 #include "document_record.h"
 #include "docx_reader.h"
 #include "gbk_codec.h"
+#include "hex_text.h"
 #include "record_parser.h"
+#include "run_program.h"
 #include "scan_simulation.h"
+#include "scanned_records.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,8 @@
 #include <vector>
 
 namespace {
+
+using trelvanic::test::RunProgram;
 
 using trelvanic::test::RunCli;
 
@@ -242,16 +245,6 @@ Values LargestFitting(Values values, FieldMaker& maker, const std::string& docx)
     EXPECT_EQ(exitWith(fits + 1), 3);
     EXPECT_EQ(exitWith(fits), 0);
     return values;
-}
-
-bool RunProgram(const QString& program, const QStringList& args, int seconds, QString& output) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    const bool done = process.waitForFinished(seconds * 1000);
-    if (!done) process.kill();
-    output = program + " " + args.join(' ') + ":\n" + QString::fromUtf8(process.readAll());
-    return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // ---- The symbol on a rendered page, measured against its bits.
@@ -830,9 +823,9 @@ TEST_F(ScanRoundTrip, PrintedAndScannedReadAt200DpiAndAbove) {
         if (scanned.Dpi != 150 && scanned.Condition->Required) {
             EXPECT_TRUE(ok) << "not read at " << scanned.Dpi << " dpi";
         }
-        auto& counts = rate[std::to_string(scanned.Dpi) + " dpi" +
-                            (scanned.Condition->Required ? ""
-                                                         : std::string(", ") + scanned.Condition->Name)];
+        auto& counts =
+            rate[std::to_string(scanned.Dpi) + " dpi" +
+                 (scanned.Condition->Required ? "" : std::string(", ") + scanned.Condition->Name)];
         ++counts.second;
         if (ok) {
             ++counts.first;

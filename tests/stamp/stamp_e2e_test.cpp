@@ -10,6 +10,7 @@
 #include "field_values.h"
 #include "gbk_codec.h"
 #include "hex_text.h"
+#include "run_program.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -32,16 +33,6 @@ namespace {
 
 using namespace trelvanic::test;
 
-bool RunProgram(const QString& program, const QStringList& args, int seconds, QString& output) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    const bool done = process.waitForFinished(seconds * 1000);
-    if (!done) process.kill();
-    output = program + " " + args.join(' ') + ":\n" + QString::fromUtf8(process.readAll());
-    return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 std::string SectionsDocx() {
     return SimpleDocx("<w:p><w:r><w:t>第一节正文。</w:t></w:r></w:p><w:p><w:pPr>" +
                       OfficialSection() +
@@ -61,7 +52,8 @@ const Case Cases[] = {
     {"libreoffice", [] { return Fixture("libreoffice-text.docx"); }, {"--corner", "top-right"}},
     {"table", [] { return Fixture("libreoffice-table-first.docx"); }, {}},
     {"sections", SectionsDocx, {"--corner", "bottom-left"}},
-    {"offsets", [] { return Fixture("libreoffice-text.docx"); },
+    {"offsets",
+     [] { return Fixture("libreoffice-text.docx"); },
      {"--corner", "bottom-right", "--x-mm", "15", "--y-mm", "12.5"}},
 };
 
@@ -92,7 +84,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(Ready) << "the documents were not made or converted"; }
 
     static QString File(size_t index, bool stamped, const char* extension) {
-        return Dir->filePath(QString("%1%2.%3").arg(Cases[index].Name, stamped ? "-stamped" : "", extension));
+        return Dir->filePath(
+            QString("%1%2.%3").arg(Cases[index].Name, stamped ? "-stamped" : "", extension));
     }
     static void Make();
     static QString Run(const QString& program, const QStringList& args) {
@@ -101,7 +94,10 @@ protected:
         return output.mid(output.indexOf(":\n") + 2);
     }
     static int Pages(const QString& pdf) {
-        return QRegularExpression("\\nPages: *(\\d+)").match(Run("pdfinfo", {pdf})).captured(1).toInt();
+        return QRegularExpression("\\nPages: *(\\d+)")
+            .match(Run("pdfinfo", {pdf}))
+            .captured(1)
+            .toInt();
     }
     // Page 1 at 100 dpi, grey.
     static QImage Page(const QString& pdf) {
@@ -124,11 +120,18 @@ void StampEndToEnd::Make() {
     QStringList documents;
     for (size_t i = 0; i < std::size(Cases); ++i) {
         std::ofstream(File(i, false, "docx").toStdString(), std::ios::binary) << Cases[i].Make();
-        std::vector<std::string> args{"stamp", File(i, false, "docx").toStdString(), "--output",
-                                      File(i, true, "docx").toStdString(), "--barcode-number",
-                                      "STAMP-" + std::to_string(i), "--issuing-unit",
-                                      "江南省人民政府办公厅", "--document-date", "20261212",
-                                      "--barcode-date", "20261212"};
+        std::vector<std::string> args{"stamp",
+                                      File(i, false, "docx").toStdString(),
+                                      "--output",
+                                      File(i, true, "docx").toStdString(),
+                                      "--barcode-number",
+                                      "STAMP-" + std::to_string(i),
+                                      "--issuing-unit",
+                                      "江南省人民政府办公厅",
+                                      "--document-date",
+                                      "20261212",
+                                      "--barcode-date",
+                                      "20261212"};
         args.insert(args.end(), Cases[i].Position.begin(), Cases[i].Position.end());
         const auto stamped = RunCli(args);
         ASSERT_EQ(stamped.ExitCode, 0) << Cases[i].Name << ": " << stamped.Err;
@@ -136,12 +139,13 @@ void StampEndToEnd::Make() {
     }
     // The one conversion, in a private profile.
     QString output;
-    ASSERT_TRUE(RunProgram("soffice",
-                           QStringList{"-env:UserInstallation=" +
-                                           QUrl::fromLocalFile(Dir->filePath("profile")).toString(),
-                                       "--headless", "--convert-to", "pdf", "--outdir", Dir->path()} +
-                               documents,
-                           300, output))
+    ASSERT_TRUE(
+        RunProgram("soffice",
+                   QStringList{"-env:UserInstallation=" +
+                                   QUrl::fromLocalFile(Dir->filePath("profile")).toString(),
+                               "--headless", "--convert-to", "pdf", "--outdir", Dir->path()} +
+                       documents,
+                   300, output))
         << output.toStdString();
     std::vector<std::string> scan{"scan"};
     for (size_t i = 0; i < std::size(Cases); ++i)
@@ -149,7 +153,8 @@ void StampEndToEnd::Make() {
     scan.insert(scan.end(), {"--format", "json"});
     const auto read = RunCli(scan);
     ASSERT_EQ(read.ExitCode, 0) << read.Err;
-    for (const QJsonValue symbol : QJsonDocument::fromJson(QByteArray::fromStdString(read.Out)).array())
+    for (const QJsonValue symbol :
+         QJsonDocument::fromJson(QByteArray::fromStdString(read.Out)).array())
         SymbolsOf[symbol.toObject()["file"].toString()].push_back(symbol.toObject());
     Ready = true;
 }
@@ -174,7 +179,8 @@ TEST_F(StampEndToEnd, PagesAndTextAreThoseOfTheUnstampedDocument) {
         EXPECT_EQ(Pages(File(i, true, "pdf")), Pages(File(i, false, "pdf")));
         const QString stamped = Run("pdftotext", {"-layout", File(i, true, "pdf"), "-"});
         EXPECT_FALSE(stamped.trimmed().isEmpty());
-        EXPECT_EQ(stamped.toStdString(), Run("pdftotext", {"-layout", File(i, false, "pdf"), "-"}).toStdString());
+        EXPECT_EQ(stamped.toStdString(),
+                  Run("pdftotext", {"-layout", File(i, false, "pdf"), "-"}).toStdString());
     }
 }
 
@@ -182,9 +188,9 @@ TEST_F(StampEndToEnd, TheSymbolIsWhereItWasPlaced) {
     for (size_t i = 0; i < std::size(Cases); ++i) {
         SCOPED_TRACE(Cases[i].Name);
         const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(FieldsOf(i)));
-        const TStampPlacement placement =
-            StampDocx(ReadBytes(File(i, false, "docx").toStdString()), symbol, PositionOf(Cases[i].Position))
-                .Placement;
+        const TStampPlacement placement = StampDocx(ReadBytes(File(i, false, "docx").toStdString()),
+                                                    symbol, PositionOf(Cases[i].Position))
+                                              .Placement;
         // What the symbol added to the page: its dark modules, inside a
         // quiet zone of two modules.
         const QImage before = Page(File(i, false, "pdf")), after = Page(File(i, true, "pdf"));

@@ -1,0 +1,24 @@
+// A file from outside read whole, never more than one byte past a limit, so
+// that neither a huge file nor one that grows while it is read can exhaust
+// the memory. Errors are TFileError of the kind given ("table", "document"),
+// for the caller to name the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Throws TFileError when the file is a folder, cannot be opened or read, or
+// holds more than `limit` bytes.
+std::string ReadUntrustedFile(const std::filesystem::path& path, size_t limit,
+                              std::string_view kind);
+
+// The same for a stream already open (standard input); `expected` is a size
+// hint.
+std::string ReadUntrustedStream(std::FILE* stream, size_t limit, std::string_view kind,
+                                size_t expected = 0);
+
+// The path as UTF-8 in quotes, as errors name a file.
+std::string QuotedPath(const std::filesystem::path& path);
