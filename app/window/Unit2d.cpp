@@ -18,9 +18,9 @@
 #include "scan_window.h"
 #include "stamp_dialog.h"
 #include "stamp_symbol.h"
+#include "symbol_clipboard.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
@@ -235,9 +235,7 @@ void TForm2d::BitBtn1Click() {
     ExportToWord(TWordExportHost{
         [this] { return ReadDocumentFields(); },
         *PDF417Barcode1,
-        [](std::unique_ptr<QMimeData> symbol) {
-            QApplication::clipboard()->setMimeData(symbol.release());
-        },
+        [](std::unique_ptr<QMimeData> symbol) { PutSymbolOnClipboard(std::move(symbol)); },
         *automation,
         WordApplication,
         [this] {

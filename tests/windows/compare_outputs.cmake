@@ -1,8 +1,10 @@
 # Runs a Windows program under Wine and its Linux counterpart and compares
 # their standard outputs line by line (cmake -P): every line must be the same.
+# With SHARED_DIR, the Linux program runs first and both get that folder, so
+# that the Linux side can leave the Windows side its inputs there.
 #
 #   cmake -DWINE=... -DWINEPREFIX=... -DWINDOWS_PROGRAM=x.exe -DLINUX_PROGRAM=x
-#         -P compare_outputs.cmake
+#         [-DSHARED_DIR=folder] -P compare_outputs.cmake
 
 # No display: Wine must run the programs headless.
 unset(ENV{DISPLAY})
@@ -10,8 +12,20 @@ unset(ENV{WAYLAND_DISPLAY})
 set(ENV{WINEPREFIX} "${WINEPREFIX}")
 set(ENV{WINEDEBUG} "-all")
 
+set(shared_args "")
+if(SHARED_DIR)
+  file(REMOVE_RECURSE "${SHARED_DIR}")
+  file(MAKE_DIRECTORY "${SHARED_DIR}")
+  set(shared_args "${SHARED_DIR}")
+endif()
+execute_process(COMMAND ${LINUX_PROGRAM} ${shared_args}
+  OUTPUT_VARIABLE linux_output RESULT_VARIABLE linux_result)
+if(NOT linux_result EQUAL 0)
+  message(FATAL_ERROR "The Linux program failed (${linux_result})")
+endif()
+
 string(TIMESTAMP started "%s%f")
-execute_process(COMMAND ${WINE} ${WINDOWS_PROGRAM}
+execute_process(COMMAND ${WINE} ${WINDOWS_PROGRAM} ${shared_args}
   OUTPUT_VARIABLE windows_output ERROR_VARIABLE windows_errors RESULT_VARIABLE windows_result)
 string(TIMESTAMP finished "%s%f")
 math(EXPR milliseconds "(${finished} - ${started}) / 1000")
@@ -21,12 +35,6 @@ if(NOT windows_errors STREQUAL "")
 endif()
 if(NOT windows_result EQUAL 0)
   message(FATAL_ERROR "The Windows program failed under Wine (${windows_result})")
-endif()
-
-execute_process(COMMAND ${LINUX_PROGRAM}
-  OUTPUT_VARIABLE linux_output RESULT_VARIABLE linux_result)
-if(NOT linux_result EQUAL 0)
-  message(FATAL_ERROR "The Linux program failed (${linux_result})")
 endif()
 
 # Lines as lists: semicolons and brackets would split or nest them.

@@ -1,7 +1,8 @@
 # Included by tests/CMakeLists.txt before the folders' own tests. The Windows
 # branches that can run without Windows itself run under Wine here: the code
-# page 936 converter over the code-page functions, and the COM automation
-# layer driving the export's Word calls on a COM object of the test's own.
+# page 936 converter over the code-page functions, the COM automation layer
+# driving the export's Word calls on a COM object of the test's own, and the
+# symbol put on the clipboard and read back, its metafile drawn by GDI.
 # Each Windows program is cross-compiled with MinGW (linked statically: no
 # MinGW DLLs to find) and its output compared with its Linux counterpart's.
 # Where these tests run, the cross-compile-only checks of gbk_codec.cpp and
@@ -30,11 +31,16 @@ add_executable(windows_gbk_cases_linux
 target_link_libraries(windows_gbk_cases_linux PRIVATE trelvanic_document)
 add_executable(windows_word_calls_linux ${windows_source_dir}/word_calls_native.cpp)
 target_link_libraries(windows_word_calls_linux PRIVATE trelvanic_export trelvanic_test_support)
+add_executable(windows_clipboard_linux ${windows_source_dir}/clipboard_native.cpp)
+target_link_libraries(windows_clipboard_linux PRIVATE trelvanic_document)
 
 if(NOT TRELVANIC_WINDOWS_RUN_UNDER_WINE)
   # Still run them (under the sanitizers, in that tree).
   add_test(NAME windows_gbk_cases_linux_side_runs COMMAND windows_gbk_cases_linux)
   add_test(NAME windows_word_calls_linux_side_runs COMMAND windows_word_calls_linux)
+  file(MAKE_DIRECTORY ${windows_binary_dir}/clipboard)
+  add_test(NAME windows_clipboard_linux_side_runs
+    COMMAND windows_clipboard_linux ${windows_binary_dir}/clipboard)
   return()
 endif()
 
@@ -70,6 +76,17 @@ add_custom_command(OUTPUT ${windows_binary_dir}/word_calls_com.exe
   COMMENT "Cross-compiling word_calls_com.exe"
   VERBATIM)
 
+set(clipboard_sources ${windows_source_dir}/clipboard_windows.cpp ${export_dir}/windows_clipboard.cpp)
+add_custom_command(OUTPUT ${windows_binary_dir}/clipboard_windows.exe
+  COMMAND ${TRELVANIC_MINGW_CXX} ${windows_flags} -I${document_dir}
+    -I${PROJECT_SOURCE_DIR}/engine/include -I${export_dir}
+    -o ${windows_binary_dir}/clipboard_windows.exe ${clipboard_sources} -lgdi32 -luser32
+  DEPENDS ${clipboard_sources} ${windows_source_dir}/clipboard_lines.h
+    ${windows_source_dir}/print_lines.h ${export_dir}/windows_clipboard.h
+    ${document_dir}/symbol_raster.h ${document_dir}/exception.h
+  COMMENT "Cross-compiling clipboard_windows.exe"
+  VERBATIM)
+
 # The Wine prefix, made once: no display, no Mono or Gecko installers.
 set(wine_prefix ${windows_binary_dir}/wineprefix)
 add_custom_command(OUTPUT ${windows_binary_dir}/wineprefix.made
@@ -82,7 +99,7 @@ add_custom_command(OUTPUT ${windows_binary_dir}/wineprefix.made
 
 add_custom_target(windows_programs ALL
   DEPENDS ${windows_binary_dir}/gbk_cases.exe ${windows_binary_dir}/word_calls_com.exe
-    ${windows_binary_dir}/wineprefix.made)
+    ${windows_binary_dir}/clipboard_windows.exe ${windows_binary_dir}/wineprefix.made)
 
 add_test(NAME windows_gbk_cases_match_linux
   COMMAND ${CMAKE_COMMAND} -DWINE=${TRELVANIC_WINE} -DWINEPREFIX=${wine_prefix}
@@ -94,6 +111,12 @@ add_test(NAME windows_word_calls_match_recording
     -DWINDOWS_PROGRAM=${windows_binary_dir}/word_calls_com.exe
     -DLINUX_PROGRAM=$<TARGET_FILE:windows_word_calls_linux>
     -P ${windows_source_dir}/compare_outputs.cmake)
+add_test(NAME windows_clipboard_holds_the_symbol
+  COMMAND ${CMAKE_COMMAND} -DWINE=${TRELVANIC_WINE} -DWINEPREFIX=${wine_prefix}
+    -DWINDOWS_PROGRAM=${windows_binary_dir}/clipboard_windows.exe
+    -DLINUX_PROGRAM=$<TARGET_FILE:windows_clipboard_linux>
+    -DSHARED_DIR=${windows_binary_dir}/clipboard
+    -P ${windows_source_dir}/compare_outputs.cmake)
 # A cold Wine server starts its services first (about 2 s on 2 cores).
 set_tests_properties(windows_gbk_cases_match_linux windows_word_calls_match_recording
-  PROPERTIES TIMEOUT 120)
+  windows_clipboard_holds_the_symbol PROPERTIES TIMEOUT 120)
