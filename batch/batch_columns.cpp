@@ -38,10 +38,11 @@ std::string OptionName(std::string_view name) {
 
 std::optional<size_t> FieldOf(std::string_view header) {
     const std::string_view name = Undecorated(header);
+    for (const std::string_view document : {"公文", "公文文件", "fields-from", "FieldsFrom"})
+        if (name == document) return DocumentColumn;
     for (size_t i = 0; i < DocumentFieldInfos.size(); ++i) {
         const TDocumentFieldInfo& field = DocumentFieldInfos[i];
-        if (name == field.Label || name == field.Name || name == OptionName(field.Name))
-            return i;
+        if (name == field.Label || name == field.Name || name == OptionName(field.Name)) return i;
     }
     return std::nullopt;
 }
@@ -51,7 +52,7 @@ std::optional<size_t> FieldOf(std::string_view header) {
 std::vector<size_t> FieldColumns(const std::vector<std::string>& header) {
     std::vector<size_t> columns;
     std::string unknown;
-    std::vector<bool> named(DocumentFieldInfos.size(), false);
+    std::vector<bool> named(DocumentFieldInfos.size() + 1, false);
     for (size_t column = 0; column < header.size(); ++column) {
         const std::optional<size_t> field = FieldOf(header[column]);
         if (!field) {
@@ -59,14 +60,19 @@ std::vector<size_t> FieldColumns(const std::vector<std::string>& header) {
             continue;
         }
         if (named[*field])
-            throw Exception("The table names the field \"" +
-                            std::string(DocumentFieldInfos[*field].Label) + "\" twice.");
+            throw Exception(
+                "The table names " +
+                (*field == DocumentColumn
+                     ? std::string("the documents' column")
+                     : "the field \"" + std::string(DocumentFieldInfos[*field].Label) + "\"") +
+                " twice.");
         named[*field] = true;
         columns.push_back(*field);
     }
     if (!unknown.empty())
         throw Exception("The table's header names no field in " + unknown +
                         ". Columns are named by the window's labels (\"条码编号\") or the "
-                        "option names (\"barcode-number\").");
+                        "option names (\"barcode-number\"), and the official documents' "
+                        "column \"公文\".");
     return columns;
 }

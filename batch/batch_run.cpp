@@ -3,11 +3,13 @@
 #include "batch_columns.h"
 #include "batch_names.h"
 #include "document_record.h"
+#include "docx_file.h"
 #include "docx_writer.h"
 #include "exception.h"
 #include "export_document.h"
 #include "field_values.h"
 #include "file_output.h"
+#include "layout_reader.h"
 #include "picture_formats.h"
 
 #include <algorithm>
@@ -81,10 +83,19 @@ public:
         try {
             if (row.Cells.size() > Columns.size())
                 throw Exception("The row has " + std::to_string(row.Cells.size()) +
-                                " cells, more than the header's " +
-                                std::to_string(Columns.size()) + ".");
+                                " cells, more than the header's " + std::to_string(Columns.size()) +
+                                ".");
             TDocumentFields fields = StartDocumentFields(Options.Now);
+            // With a document, what it states comes first and only the cells
+            // the row fills override it; without one an empty cell is an
+            // empty value.
+            const std::string document = DocumentOf(row);
+            if (!document.empty())
+                fields = WithProposals(fields, ReadOfficialLayout(ReadDocxFile(
+                                                   Options.DocumentFolder / Utf8Path(document))));
             for (size_t cell = 0; cell < row.Cells.size(); ++cell) {
+                if (Columns[cell] == DocumentColumn) continue;
+                if (!document.empty() && row.Cells[cell].empty()) continue;
                 const TDocumentFieldInfo& field = DocumentFieldInfos[Columns[cell]];
                 fields.*field.Member = FieldValue(field, row.Cells[cell]);
             }
@@ -100,8 +111,15 @@ public:
 private:
     std::string BarcodeNumberOf(const TTableRow& row) const {
         for (size_t cell = 0; cell < row.Cells.size() && cell < Columns.size(); ++cell)
-            if (DocumentFieldInfos[Columns[cell]].Member == &TDocumentFields::BarcodeNumber)
+            if (Columns[cell] != DocumentColumn &&
+                DocumentFieldInfos[Columns[cell]].Member == &TDocumentFields::BarcodeNumber)
                 return row.Cells[cell];
+        return {};
+    }
+
+    std::string DocumentOf(const TTableRow& row) const {
+        for (size_t cell = 0; cell < row.Cells.size() && cell < Columns.size(); ++cell)
+            if (Columns[cell] == DocumentColumn) return row.Cells[cell];
         return {};
     }
 
@@ -187,8 +205,8 @@ std::vector<TBatchRowResult> RunBatch(const TTable& table, const TBatchOptions& 
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads =
-        std::min<size_t>(options.Threads == 0 ? cores : options.Threads, std::max<size_t>(total, 1));
+    const size_t threads = std::min<size_t>(options.Threads == 0 ? cores : options.Threads,
+                                            std::max<size_t>(total, 1));
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < threads; ++i)
         helpers.emplace_back(work);

@@ -28,6 +28,8 @@ struct TBatchOptions {
     unsigned Threads = 0; // 0: one a core
     // The day the start values' dates are taken from.
     std::time_t Now = 0;
+    // Where the documents' column's relative paths start: the table's folder.
+    std::filesystem::path DocumentFolder;
 };
 
 enum class TBatchStatus { Written, Failed, Cancelled };

@@ -20,8 +20,8 @@
 namespace {
 
 constexpr TOptionSpec OptionSpecs[] = {
-    {"output-dir", true}, {"format", true},  {"report", true},  {"encoding", true},
-    {"overwrite", false}, {"quiet", false},  {"threads", true}, {"help", false, 'h'},
+    {"output-dir", true}, {"format", true}, {"report", true},  {"encoding", true},
+    {"overwrite", false}, {"quiet", false}, {"threads", true}, {"help", false, 'h'},
 };
 
 constexpr std::string_view Help =
@@ -36,7 +36,10 @@ constexpr std::string_view Help =
     "\"条码编号*：\") or the option names of \"trelvanic-cli record\" (\"barcode-number\").\n"
     "A column naming no field is an error; a field without a column takes the\n"
     "window's start value. In the title and the custom field a line break inside\n"
-    "a cell becomes CR LF.\n\n"
+    "a cell becomes CR LF. A column \"公文\" (or \"fields-from\") names each row's\n"
+    "official document (.docx, relative to the table's folder): the fields it\n"
+    "states fill the cells the row leaves empty, as \"trelvanic-cli fields\" reads\n"
+    "them.\n\n"
     "  --output-dir DIR   where the files go (default: the current folder; made if\n"
     "                     missing). Each file is named from the row's barcode\n"
     "                     number; an empty one gives \"row-N\", a repeated one\n"
@@ -118,6 +121,7 @@ void RunBatchCommand(std::span<const std::string> args) {
     if (source != "-" && std::filesystem::equivalent(source, report, same))
         line.Fail("The report \"" + report + "\" would replace the table; give another --report.");
     const TTable table = ReadTableFile(source, encoding);
+    if (source != "-") options.DocumentFolder = std::filesystem::path(source).parent_path();
     if (!quiet)
         std::fprintf(stderr, "Read %s as %s: %zu rows.\n",
                      source == "-" ? "standard input" : ("\"" + source + "\"").c_str(),
@@ -136,7 +140,7 @@ void RunBatchCommand(std::span<const std::string> args) {
                      results.size() - failed, results.size(), options.OutputFolder.string().c_str(),
                      report.c_str());
     if (failed > 0)
-        throw CliError(ExitCode::RowsFailed,
-                       std::to_string(failed) + (failed == 1 ? " row was" : " rows were") +
-                           " not written; the report says why.");
+        throw CliError(ExitCode::RowsFailed, std::to_string(failed) +
+                                                 (failed == 1 ? " row was" : " rows were") +
+                                                 " not written; the report says why.");
 }

@@ -80,7 +80,9 @@ void TBatchRunner::Run(const TBatchJob& job, uint64_t generation) {
                  [this, done = static_cast<qsizetype>(done),
                   total = static_cast<qsizetype>(total)] { emit Progress(done, total); });
         };
-        results = RunBatch(table, job.Options, progress, &FCancel);
+        TBatchOptions options = job.Options;
+        options.DocumentFolder = job.Table.parent_path();
+        results = RunBatch(table, options, progress, &FCancel);
     } catch (...) {
         Post(generation, [this, message = MessageOf(std::current_exception())] {
             Ended();

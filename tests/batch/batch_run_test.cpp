@@ -10,6 +10,7 @@
 #include "document_record.h"
 #include "document_symbol.h"
 #include "exception.h"
+#include "field_values.h"
 #include "gbk_codec.h"
 #include "picture_decoder.h"
 
@@ -197,15 +198,61 @@ TEST(RunBatchTest, AnOutputFolderThatCannotBeMadeStopsBeforeAnyRow) {
     }
 }
 
+// A row naming its official document takes the fields the document states
+// for the cells it leaves empty; a cell it fills wins; a document that cannot
+// be read fails that row alone.
+TEST(RunBatchTest, TheDocumentsColumnFillsTheEmptyCellsFromEachRowsDocument) {
+    QTemporaryDir out;
+    const std::string documents = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) +
+                                  "/../official/documents";
+    TBatchOptions options;
+    options.OutputFolder = out.path().toStdString();
+    options.Now = Now;
+    options.DocumentFolder = documents;
+    const TTable table = Table({"条码编号", "公文", "发文单位"},
+                               {{"B-1", "single_organ_notice.docx", ""},
+                                {"B-2", "single_organ_notice.docx", "国务院"},
+                                {"B-3", "bad/broken_zip.docx", ""},
+                                {"B-4", "", ""}});
+    const std::vector<TBatchRowResult> results = RunBatch(table, options);
+    ASSERT_EQ(results.size(), 4u);
+
+    TDocumentFields stated = StartDocumentFields(Now);
+    stated.BarcodeNumber = "B-1";
+    stated.IssuingUnit = Utf8ToGbk("国务院办公厅", "");
+    stated.DocumentType = Utf8ToGbk("通知", "");
+    stated.DocumentNumber = Utf8ToGbk("国办发〔2026〕12号", "");
+    stated.MainRecipient = Utf8ToGbk("各省、自治区、直辖市人民政府，国务院各部委、各直属机构", "");
+    stated.DocumentTitle = Utf8ToGbk("国务院办公厅关于加强公文条码管理\r\n工作的通知", "");
+    stated.DocumentDate = "20261211";
+    stated.ReleaseLevel = Utf8ToGbk("公开发布", "");
+    ASSERT_EQ(results[0].Status, TBatchStatus::Written) << results[0].Message;
+    EXPECT_EQ(RecordInDocument(Path(out, "B-1.docx")), BuildDocumentRecord(stated));
+
+    stated.BarcodeNumber = "B-2";
+    stated.IssuingUnit = Utf8ToGbk("国务院", "");
+    ASSERT_EQ(results[1].Status, TBatchStatus::Written) << results[1].Message;
+    EXPECT_EQ(RecordInDocument(Path(out, "B-2.docx")), BuildDocumentRecord(stated));
+
+    EXPECT_EQ(results[2].Status, TBatchStatus::Failed);
+    EXPECT_NE(results[2].Message.find("broken_zip.docx"), std::string::npos) << results[2].Message;
+    EXPECT_FALSE(QFile::exists(Path(out, "B-3.docx")));
+    // No document: its empty cell is an empty value, as without the column.
+    ASSERT_EQ(results[3].Status, TBatchStatus::Written) << results[3].Message;
+    EXPECT_EQ(RecordInDocument(Path(out, "B-4.docx")), RecordOf("B-4", ""));
+}
+
 TEST(FieldColumnsTest, ColumnsAreNamedByLabelOptionOrFieldName) {
     EXPECT_EQ(FieldColumns({"条码编号*：", " 发文单位： ", "document-title", "CustomField", "秘密等级:"}),
               (std::vector<size_t>{0, 1, 5, 13, 6}));
+    EXPECT_EQ(FieldColumns({"公文", "条码编号"}), (std::vector<size_t>{DocumentColumn, 0}));
     const struct {
         std::vector<std::string> Header;
         std::string Message;
     } bad[] = {
         {{"条码编号", "备注", ""}, "The table's header names no field in \"备注\", \"\"."},
         {{"条码编号", "barcode-number"}, "The table names the field \"条码编号\" twice."},
+        {{"公文", "fields-from"}, "The table names the documents' column twice."},
     };
     for (const auto& c : bad) {
         try {

@@ -17,7 +17,7 @@ LAYERS = {
     "table": ["package", "document", "engine"],
     "official": ["package", "document", "engine"],
     "stamp": ["package", "document", "engine"],
-    "batch": ["table", "document", "engine"],
+    "batch": ["official", "table", "package", "document", "engine"],
     "cli": ["batch", "official", "stamp", "table", "package", "reading", "document", "engine"],
     "control": ["document", "engine"],
     "app/automation": ["document", "engine"],
