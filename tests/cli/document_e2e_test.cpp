@@ -4,33 +4,19 @@
 #include "document_record.h"
 #include "export_document.h"
 #include "gbk_codec.h"
+#include "office_conversion.h"
 #include "pdf417_decoder.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Finished {
-    bool Ok;
-    QString Output;
-};
-
-Finished RunTool(const QString& program, const QStringList& args, int seconds) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    const bool done = process.waitForFinished(seconds * 1000);
-    if (!done) process.kill();
-    const QString output = QString::fromUtf8(process.readAll());
-    return {done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-            program + " " + args.join(' ') + ":\n" + output};
-}
+using trelvanic::test::ConvertToPdf;
+using trelvanic::test::RunProgram;
 
 TEST(DocumentEndToEndTest, TheDocumentPrintsTheSymbolAndTheTextsInOrder) {
     QTemporaryDir dir;
@@ -45,22 +31,18 @@ TEST(DocumentEndToEndTest, TheDocumentPrintsTheSymbolAndTheTextsInOrder) {
                              "--document-date",   "20261211",
                              "--barcode-maker",   "市档案局",
                              "--barcode-date",    "20261211"};
-    const Finished cli = RunTool(
-        TRELVANIC_CLI, QStringList{"document"} + fields + QStringList{"--output", docx}, 30);
-    ASSERT_TRUE(cli.Ok) << cli.Output.toStdString();
+    QString output;
+    ASSERT_TRUE(RunProgram(TRELVANIC_CLI,
+                           QStringList{"document"} + fields + QStringList{"--output", docx}, 30,
+                           output))
+        << output.toStdString();
 
-    // A private profile, so that no user setting or running instance interferes.
-    const Finished office =
-        RunTool("soffice",
-                {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                 "--headless", "--convert-to", "pdf", "--outdir", dir.path(), docx},
-                120);
-    ASSERT_TRUE(office.Ok) << office.Output.toStdString();
+    ASSERT_TRUE(ConvertToPdf(dir.path(), {docx}, output)) << output.toStdString();
     const QString pdf = dir.filePath("document.pdf");
 
-    const Finished raster =
-        RunTool("pdftoppm", {"-r", "300", "-gray", "-singlefile", pdf, dir.filePath("page")}, 60);
-    ASSERT_TRUE(raster.Ok) << raster.Output.toStdString();
+    ASSERT_TRUE(RunProgram("pdftoppm", {"-r", "300", "-gray", "-singlefile", pdf, dir.filePath("page")},
+                           60, output))
+        << output.toStdString();
     const QImage page = QImage(dir.filePath("page.pgm")).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(page.isNull());
     const trelvanic::test::DecodedSymbol decoded = trelvanic::test::DecodePDF417Image(
@@ -82,8 +64,8 @@ TEST(DocumentEndToEndTest, TheDocumentPrintsTheSymbolAndTheTextsInOrder) {
     EXPECT_EQ(trelvanic::test::Hex(decoded.Bytes),
               trelvanic::test::Hex(std::vector<uint8_t>(record.begin(), record.end())));
 
-    const Finished text = RunTool("pdftotext", {pdf, "-"}, 60);
-    ASSERT_TRUE(text.Ok) << text.Output.toStdString();
+    QString text;
+    ASSERT_TRUE(RunProgram("pdftotext", {pdf, "-"}, 60, text)) << text.toStdString();
     const QStringList inOrder{"公文二维条码信息字段表",
                               "条码版本标识：GB0626-2005",
                               "条码编号：2026/017",
@@ -94,13 +76,13 @@ TEST(DocumentEndToEndTest, TheDocumentPrintsTheSymbolAndTheTextsInOrder) {
                               "使用方法：鼠标右击条码图片复制后可粘贴至其他文档。",
                               ProductWebSite};
     // The layout adds blanks between Chinese and Latin text and wraps long lines.
-    QString flowing = text.Output;
+    QString flowing = text;
     flowing.remove(QRegularExpression("\\s"));
     qsizetype from = 0;
     for (const QString& piece : inOrder) {
         const qsizetype at = flowing.indexOf(piece, from);
         EXPECT_GE(at, 0) << piece.toStdString() << " missing or out of order in:\n"
-                         << text.Output.toStdString();
+                         << text.toStdString();
         if (at >= 0) from = at + piece.size();
     }
 }

@@ -11,7 +11,7 @@
 #include "gbk_codec.h"
 #include "hex_text.h"
 #include "record_parser.h"
-#include "run_program.h"
+#include "office_conversion.h"
 #include "scan_simulation.h"
 #include "scanned_records.h"
 
@@ -23,11 +23,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPainter>
-#include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +45,7 @@
 
 namespace {
 
+using trelvanic::test::ConvertToPdf;
 using trelvanic::test::RunProgram;
 
 using trelvanic::test::RunCli;
@@ -580,17 +579,9 @@ void ScanRoundTrip::MakeDocuments() {
         docxFiles << docxOf(i);
     }
 
-    // The one conversion. A private profile, so that no user setting or
-    // running instance interferes.
+    // The one conversion.
     QString output;
-    ASSERT_TRUE(
-        RunProgram("soffice",
-                   QStringList{"-env:UserInstallation=" +
-                                   QUrl::fromLocalFile(Dir->filePath("profile")).toString(),
-                               "--headless", "--convert-to", "pdf", "--outdir", Dir->path()} +
-                       docxFiles,
-                   300, output))
-        << output.toStdString();
+    ASSERT_TRUE(ConvertToPdf(Dir->path(), docxFiles, output)) << output.toStdString();
 
     std::vector<std::string> scanArgs{"scan"};
     for (QString file : docxFiles)

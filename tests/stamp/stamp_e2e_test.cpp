@@ -10,16 +10,14 @@
 #include "field_values.h"
 #include "gbk_codec.h"
 #include "hex_text.h"
-#include "run_program.h"
+#include "office_conversion.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -137,16 +135,9 @@ void StampEndToEnd::Make() {
         ASSERT_EQ(stamped.ExitCode, 0) << Cases[i].Name << ": " << stamped.Err;
         documents << File(i, false, "docx") << File(i, true, "docx");
     }
-    // The one conversion, in a private profile.
+    // The one conversion.
     QString output;
-    ASSERT_TRUE(
-        RunProgram("soffice",
-                   QStringList{"-env:UserInstallation=" +
-                                   QUrl::fromLocalFile(Dir->filePath("profile")).toString(),
-                               "--headless", "--convert-to", "pdf", "--outdir", Dir->path()} +
-                       documents,
-                   300, output))
-        << output.toStdString();
+    ASSERT_TRUE(ConvertToPdf(Dir->path(), documents, output)) << output.toStdString();
     std::vector<std::string> scan{"scan"};
     for (size_t i = 0; i < std::size(Cases); ++i)
         scan.push_back(File(i, true, "pdf").toStdString());
