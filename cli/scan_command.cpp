@@ -4,10 +4,10 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
+#include "isolated_symbol_finder.h"
 #include "output.h"
 #include "scan_pages.h"
 #include "scan_report.h"
-#include "symbol_finder.h"
 
 #include <cstdio>
 #include <string>
@@ -60,7 +60,7 @@ void RunScanCommand(std::span<const std::string> args) {
         const size_t before = symbols.size();
         try {
             ReadScanFile(file, TScanLimits{}, [&](int32_t page, const TGrayPage& picture) {
-                for (TFoundSymbol& found : FindSymbols(picture))
+                for (TFoundSymbol& found : FindSymbolsIsolated(picture, file, page))
                     symbols.push_back(ScannedSymbol(file, page, std::move(found.Bytes)));
                 return true;
             });

@@ -70,6 +70,8 @@ void TScanReader::ReadInput(const TQueued& queued) {
             return false;
         }
         emit PageStarted(name, page);
+        // In this process: with the window's threads running, a reader forked
+        // off here could inherit a held lock (FindSymbolsIsolated).
         for (const TFoundSymbol& found : FindSymbols(picture)) {
             emit SymbolRead(
                 {ScannedSymbol(file, page, found.Bytes), SymbolThumbnail(picture, found.Corners)});

@@ -125,6 +125,16 @@ TEST(CliScan, ExitCodesSayWhichFilesGaveNothing) {
     }
     // What was read is printed even when another file failed.
     EXPECT_NE(RunCli({"scan", text, symbol}).Out.find("条码编号：1"), std::string::npos);
+
+    // A page on which the decoder reads out of bounds: under AddressSanitizer
+    // its reading fails (exit 1, the page named), else it reads as nothing
+    // (exit 6); either way the tool goes on to the next file.
+    const auto fault = RunCli({"scan", TRELVANIC_DECODER_FAULT_PAGE, symbol});
+    EXPECT_TRUE(fault.ExitCode == 1 || fault.ExitCode == 6) << fault.ExitCode << fault.Err;
+    if (fault.ExitCode == 1) {
+        EXPECT_NE(fault.Err.find("Cannot read page 1 of"), std::string::npos) << fault.Err;
+    }
+    EXPECT_NE(fault.Out.find("条码编号：1"), std::string::npos) << fault.Out;
 }
 
 } // namespace

@@ -11,6 +11,9 @@ foreach(source ${cli_tests})
   add_dependencies(${test} trelvanic-cli)
 endforeach()
 
+target_compile_definitions(cli_scan_test PRIVATE
+  TRELVANIC_DECODER_FAULT_PAGE="${CMAKE_CURRENT_SOURCE_DIR}/reading/fixtures/decoder_fault_page.png")
+
 # The tool starts without a window toolkit: it must not link Qt at all.
 add_test(NAME cli_links_no_qt
   COMMAND sh -c "ldd \"$1\" | grep -i qt && exit 1 || exit 0" sh $<TARGET_FILE:trelvanic-cli>)
