@@ -1,6 +1,7 @@
 #include "docx_writer.h"
 
 #include "exception.h"
+#include "ooxml_names.h"
 #include "unicode_text.h"
 #include "xml_writer.h"
 #include "zip_writer.h"
@@ -11,15 +12,10 @@
 
 namespace {
 
-constexpr std::string_view kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr std::string_view kRelNs =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr std::string_view kDrawingNs =
-    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
-constexpr std::string_view kGraphicNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
-constexpr std::string_view kPictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-constexpr std::string_view kImageRelType =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+using ooxml::DrawingNs;
+using ooxml::GraphicNs;
+using ooxml::PictureNs;
+using ooxml::WordNs;
 
 // East Asian text needs a CJK font named for it, or some word processors fall
 // back to a Latin font without the glyphs. SimSun is the usual one, and
@@ -97,7 +93,7 @@ void WritePicture(TXmlWriter& xml, size_t index, const TDocumentPicture& picture
     xml.Empty("a:graphicFrameLocks", {{"noChangeAspect", "1"}});
     xml.End();
     xml.Start("a:graphic");
-    xml.Start("a:graphicData", {{"uri", kPictureNs}});
+    xml.Start("a:graphicData", {{"uri", PictureNs}});
     xml.Start("pic:pic");
     xml.Start("pic:nvPicPr");
     xml.Empty("pic:cNvPr", {{"id", "0"}, {"name", imageName}});
@@ -127,11 +123,11 @@ void WritePicture(TXmlWriter& xml, size_t index, const TDocumentPicture& picture
 
 std::string DocumentXml(const TDocumentModel& document) {
     TXmlWriter xml;
-    xml.Start("w:document", {{"xmlns:w", kWordNs},
-                             {"xmlns:r", kRelNs},
-                             {"xmlns:wp", kDrawingNs},
-                             {"xmlns:a", kGraphicNs},
-                             {"xmlns:pic", kPictureNs}});
+    xml.Start("w:document", {{"xmlns:w", WordNs},
+                             {"xmlns:r", ooxml::RelationshipNs},
+                             {"xmlns:wp", DrawingNs},
+                             {"xmlns:a", GraphicNs},
+                             {"xmlns:pic", PictureNs}});
     xml.Start("w:body");
     for (const TDocumentModel::TParagraph& paragraph : document.Paragraphs()) {
         xml.Start("w:p");
@@ -184,12 +180,12 @@ std::string PackageRelationsXml() {
 
 std::string DocumentRelationsXml(const std::vector<TDocumentPicture>& pictures) {
     TXmlWriter xml;
-    xml.Start("Relationships",
-              {{"xmlns", "http://schemas.openxmlformats.org/package/2006/relationships"}});
+    xml.Start("Relationships", {{"xmlns", ooxml::PackageRelationshipNs}});
     for (size_t i = 0; i < pictures.size(); ++i) {
         const std::string target = "media/" + ImageName(i, pictures[i]);
-        xml.Empty("Relationship",
-                  {{"Id", ImageRelation(i)}, {"Type", kImageRelType}, {"Target", target}});
+        xml.Empty(
+            "Relationship",
+            {{"Id", ImageRelation(i)}, {"Type", ooxml::ImageRelationshipType}, {"Target", target}});
     }
     return xml.Finish();
 }

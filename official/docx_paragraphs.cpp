@@ -1,6 +1,7 @@
 #include "docx_paragraphs.h"
 
 #include "file_error.h"
+#include "ooxml_names.h"
 #include "package_relationships.h"
 #include "xml_reader.h"
 #include "zip_entries.h"
@@ -17,15 +18,12 @@ constexpr std::string_view CompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A
 constexpr std::string_view RtfSignature = "{\\rtf";
 constexpr size_t MaxRelationshipsBytes = size_t{1} << 20;
 
-constexpr std::string_view WordNamespace =
-    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr std::string_view StrictWordNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 constexpr std::string_view CompatibilityNamespace =
     "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
 bool IsWord(const TXmlName& name, std::string_view local) {
     return name.Local == local &&
-           (name.Namespace == WordNamespace || name.Namespace == StrictWordNamespace);
+           (name.Namespace == ooxml::WordNs || name.Namespace == ooxml::StrictWordNs);
 }
 
 bool IsCompatibility(const TXmlName& name, std::string_view local) {
@@ -127,7 +125,8 @@ public:
             // Only the alignment of the paragraph's own properties; its tab
             // stops and the run properties of its mark are not text.
             if (IsWord(name, "jc") && Depth == paragraph.PropertiesDepth + 1)
-                paragraph.Paragraph.Alignment = AlignmentOf(attributes.Qualified("val").value_or(""));
+                paragraph.Paragraph.Alignment =
+                    AlignmentOf(attributes.Qualified("val").value_or(""));
             return;
         }
         if (IsWord(name, "r")) {
@@ -242,8 +241,8 @@ std::string MainPart(const TZipEntries& package) {
 std::vector<TDocxParagraph> ReadDocxParagraphs(std::string_view bytes, const TDocxLimits& limits) {
     if (bytes.empty()) throw TFileError(Kind, "is empty.");
     if (bytes.size() > limits.MaxFileBytes) {
-        throw TFileError(Kind, "is larger than the limit of " + ByteSizeText(limits.MaxFileBytes) +
-                                   ".");
+        throw TFileError(Kind,
+                         "is larger than the limit of " + ByteSizeText(limits.MaxFileBytes) + ".");
     }
     if (bytes.starts_with(CompoundFileSignature)) {
         throw TFileError(Kind,

@@ -1,5 +1,7 @@
 #include "package_relationships.h"
 
+#include "ooxml_names.h"
+
 #include <algorithm>
 
 namespace {
@@ -24,8 +26,7 @@ public:
 
 bool IsRelationshipElement(const TXmlName& name) {
     return name.Local == "Relationship" &&
-           (name.Namespace.empty() ||
-            name.Namespace == "http://schemas.openxmlformats.org/package/2006/relationships");
+           (name.Namespace.empty() || name.Namespace == ooxml::PackageRelationshipNs);
 }
 
 bool IsRelationshipType(std::string_view type, std::string_view last) {

@@ -1,6 +1,7 @@
 #include "docx_stamp.h"
 
 #include "file_error.h"
+#include "ooxml_names.h"
 #include "package_relationships.h"
 #include "xml_reader.h"
 #include "xml_text_edits.h"
@@ -19,20 +20,7 @@
 namespace {
 
 constexpr std::string_view Kind = "document";
-constexpr std::string_view WordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr std::string_view StrictWordNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
-constexpr std::string_view RelationshipNs =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr std::string_view DrawingNs =
-    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
-constexpr std::string_view GraphicNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
-constexpr std::string_view PictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-constexpr std::string_view PackageRelationshipNs =
-    "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr std::string_view ContentTypesNs =
-    "http://schemas.openxmlformats.org/package/2006/content-types";
-constexpr std::string_view ImageType =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+using namespace ooxml;
 constexpr std::string_view ContentTypesPart = "[Content_Types].xml";
 constexpr std::string_view DefaultDocumentPart = "word/document.xml";
 // The file name of our picture part, before a number that makes it unique.
@@ -665,7 +653,7 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
         Refuse("cannot be stamped: its part " + documentPart + " does not take the symbol.");
 
     const std::string relationship = "Relationship Id=\"" + relationshipId + "\" Type=\"" +
-                                     std::string(ImageType) + "\" Target=\"media/" +
+                                     std::string(ImageRelationshipType) + "\" Target=\"media/" +
                                      FileNameOf(media) + "\"/>";
     std::string stampedRelationships;
     if (hasRelationships) {
