@@ -4,12 +4,14 @@
 // the same standard streams.
 #include "cli_error.h"
 #include "command_table.h"
+#include "companion_program.h"
 #include "field_options.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,28 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ThisProgram() {
-#ifdef _WIN32
-    return fs::path(_pgmptr);
-#else
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error);
-#endif
-}
-
 fs::path FindProgram(const std::string& name) {
-    const fs::path folder = ThisProgram().parent_path();
-    for (const fs::path& candidate : {folder / name, folder / TRELVANIC_LIBEXEC_FROM_BIN / name}) {
-        std::error_code error;
-        if (fs::is_regular_file(candidate, error)) return candidate;
-    }
+    if (const std::optional<fs::path> found = FindCompanionProgram(name)) return *found;
     throw CliError(ExitCode::Failure,
                    "The program \"" + name + "\" is not installed beside trelvanic-cli.");
 }
 
 // Does not return: the program takes over, or an error is thrown.
 void Forward(const std::string& name, std::span<const std::string> args) {
-    const std::string program = FindProgram(name + TRELVANIC_EXE_SUFFIX).string();
+    const std::string program = FindProgram(name).string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));

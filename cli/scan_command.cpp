@@ -4,6 +4,7 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
+#include "exception.h"
 #include "isolated_symbol_finder.h"
 #include "output.h"
 #include "scan_pages.h"
@@ -58,19 +59,30 @@ void RunScanCommand(std::span<const std::string> args) {
     bool unreadable = false;
     for (const std::string& file : files) {
         const size_t before = symbols.size();
+        bool failed = false;
+        const auto fail = [&](const std::exception& error) {
+            std::fprintf(stderr, "trelvanic-cli: %s\n", error.what());
+            failed = true;
+        };
         try {
             ReadScanFile(file, TScanLimits{}, [&](int32_t page, const TGrayPage& picture) {
-                for (TFoundSymbol& found : FindSymbolsIsolated(picture, file, page))
-                    symbols.push_back(ScannedSymbol(file, page, std::move(found.Bytes)));
+                // A page the reader failed on: the file's other pages are still read.
+                try {
+                    for (TFoundSymbol& found : FindSymbolsIsolated(picture, file, page))
+                        symbols.push_back(ScannedSymbol(file, page, std::move(found.Bytes)));
+                } catch (const Exception& error) {
+                    fail(error);
+                }
                 return true;
             });
         } catch (const std::exception& error) {
             // The other files are still read; what was read of this one stays.
-            std::fprintf(stderr, "trelvanic-cli: %s\n", error.what());
-            unreadable = true;
-            continue;
+            fail(error);
         }
-        if (symbols.size() == before) withoutSymbols.push_back(file);
+        if (failed)
+            unreadable = true;
+        else if (symbols.size() == before)
+            withoutSymbols.push_back(file);
     }
 
     const std::string report = format == "json"  ? ScanReportJson(symbols)

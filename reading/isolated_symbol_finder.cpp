@@ -1,19 +1,26 @@
 #include "isolated_symbol_finder.h"
 
+#include "companion_program.h"
 #include "exception.h"
+#include "page_exchange.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 namespace {
@@ -22,6 +29,8 @@ namespace {
 // the finder tries; a page that takes longer has made the decoder loop.
 constexpr std::chrono::milliseconds PageTimeLimit{120'000};
 
+constexpr std::string_view PageReaderName = "trelvanic-page-reader";
+
 [[noreturn]] void PageFailed(std::string_view name, int32_t number, const std::string& reason) {
     throw Exception("Cannot read page " + std::to_string(number) + " of \"" + std::string(name) +
                     "\": " + reason + ".");
@@ -29,85 +38,59 @@ constexpr std::chrono::milliseconds PageTimeLimit{120'000};
 
 #ifndef _WIN32
 
-// What the child sends back: 'S', then per symbol its length, its bytes and
-// its corners; or 'E' and the finder's message. Native byte order: the
-// reader is this same program.
-void Append(std::string& out, const void* data, size_t size) {
-    out.append(static_cast<const char*>(data), size);
-}
+// A socket, not a pipe: sending to a reader that has died gives EPIPE
+// (MSG_NOSIGNAL) instead of a SIGPIPE that would end this program.
+class TReaderSocket {
+public:
+    explicit TReaderSocket(int fd) : FFd(fd) {}
+    ~TReaderSocket() { ::close(FFd); }
+    TReaderSocket(const TReaderSocket&) = delete;
+    TReaderSocket& operator=(const TReaderSocket&) = delete;
+    int Fd() const { return FFd; }
 
-std::string Serialised(const std::vector<TFoundSymbol>& symbols) {
-    std::string out = "S";
-    for (const TFoundSymbol& symbol : symbols) {
-        const uint64_t size = symbol.Bytes.size();
-        Append(out, &size, sizeof size);
-        out += symbol.Bytes;
-        Append(out, symbol.Corners.data(), sizeof symbol.Corners);
-    }
-    return out;
-}
+private:
+    int FFd;
+};
 
-// Reads what Serialised wrote; false when it is cut short or malformed.
-bool Parse(std::string_view in, std::vector<TFoundSymbol>& symbols) {
-    if (in.empty() || in[0] != 'S') return false;
-    in.remove_prefix(1);
-    while (!in.empty()) {
-        uint64_t size = 0;
-        if (in.size() < sizeof size) return false;
-        std::memcpy(&size, in.data(), sizeof size);
-        in.remove_prefix(sizeof size);
-        TFoundSymbol symbol;
-        if (in.size() < sizeof symbol.Corners || size > in.size() - sizeof symbol.Corners)
-            return false;
-        symbol.Bytes.assign(in.substr(0, size));
-        in.remove_prefix(size);
-        std::memcpy(symbol.Corners.data(), in.data(), sizeof symbol.Corners);
-        in.remove_prefix(sizeof symbol.Corners);
-        symbols.push_back(std::move(symbol));
-    }
-    return true;
-}
-
-void WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-}
-
-// In the child: only what the finder needs, then out without running the
-// parent's exit handlers or flushing its buffers.
-[[noreturn]] void RunChild(int fd, const TGrayPage& page, const TSymbolFinder& finder) {
-    std::string out;
-    try {
-        out = Serialised(finder(page));
-    } catch (const std::exception& error) {
-        out = std::string("E") + error.what();
-    } catch (...) {
-        out = "Eunknown error";
-    }
-    WriteAll(fd, out);
-    ::_exit(0);
-}
-
-// Reads the child's answer to its end, or until the time is up (false).
-bool ReadAnswer(int fd, std::chrono::milliseconds limit, std::string& answer) {
+// Sends the request and reads the answer to its end, both at once, so that
+// neither side waits on a full buffer; false when the time is up first.
+bool Exchange(int fd, const TGrayPage& page, std::chrono::milliseconds limit, std::string& answer) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::array<char, PageRequestHeaderSize> header = PageRequestHeader(page);
+    const std::string_view parts[] = {
+        {header.data(), header.size()},
+        {reinterpret_cast<const char*>(page.Pixels.data()), page.Pixels.size()}};
+    size_t part = 0;
+    std::string_view sending = parts[0];
     std::array<char, 65536> buffer;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        pollfd wait{fd, POLLIN, 0};
+        const bool toSend = part < std::size(parts);
+        pollfd wait{fd, static_cast<short>(POLLIN | (toSend ? POLLOUT : 0)), 0};
         const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return false;
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return true;
-        answer.append(buffer.data(), static_cast<size_t>(got));
+        if (toSend && (wait.revents & POLLOUT)) {
+            const ssize_t sent =
+                ::send(fd, sending.data(), sending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent > 0) {
+                sending.remove_prefix(static_cast<size_t>(sent));
+                while (sending.empty() && ++part < std::size(parts))
+                    sending = parts[part];
+            } else if (sent < 0 && errno != EINTR && errno != EAGAIN) {
+                // The reader is gone; how it ended tells why.
+                part = std::size(parts);
+            }
+        }
+        if (wait.revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (got > 0)
+                answer.append(buffer.data(), static_cast<size_t>(got));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+                return true;
+        }
     }
 }
 
@@ -124,36 +107,41 @@ std::string HowItEnded(int status) {
 } // namespace
 
 std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string_view name,
-                                              int32_t number, const TSymbolFinder& finder,
+                                              int32_t number, const std::filesystem::path& program,
                                               std::chrono::milliseconds limit) {
 #ifdef _WIN32
+    (void)program;
     (void)limit;
     try {
-        return finder(page);
+        return FindSymbols(page);
     } catch (const std::exception& error) {
         PageFailed(name, number, error.what());
     }
 #else
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
         PageFailed(name, number,
                    std::string("cannot start the barcode reader: ") + std::strerror(errno));
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(fds[0]);
-        ::close(fds[1]);
-        PageFailed(name, number,
-                   std::string("cannot start the barcode reader: ") + std::strerror(error));
+    const TReaderSocket ours(sockets[0]);
+    pid_t child = 0;
+    {
+        const TReaderSocket theirs(sockets[1]);
+        // Started, not forked: a copy of this program could inherit a lock
+        // that another of its threads held (seen: the sanitizer's allocator).
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, theirs.Fd(), STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, theirs.Fd(), STDOUT_FILENO);
+        const std::string path = program.string();
+        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        const int error = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            PageFailed(name, number,
+                       "cannot start the barcode reader \"" + path + "\": " + std::strerror(error));
     }
-    if (child == 0) {
-        ::close(fds[0]);
-        RunChild(fds[1], page, finder);
-    }
-    ::close(fds[1]);
     std::string answer;
-    const bool ended = ReadAnswer(fds[0], limit, answer);
-    ::close(fds[0]);
+    const bool ended = Exchange(ours.Fd(), page, limit, answer);
     if (!ended) ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -161,15 +149,23 @@ std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string
     if (!ended) PageFailed(name, number, "the barcode reader took too long and was stopped");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         PageFailed(name, number, HowItEnded(status));
-    if (!answer.empty() && answer[0] == 'E') PageFailed(name, number, answer.substr(1));
-    std::vector<TFoundSymbol> symbols;
-    if (!Parse(answer, symbols))
-        PageFailed(name, number, "the barcode reader gave no whole answer");
-    return symbols;
+    const std::optional<TPageAnswer> parsed = ParsePageAnswer(answer);
+    if (!parsed) PageFailed(name, number, "the barcode reader gave no whole answer");
+    if (parsed->Error) PageFailed(name, number, *parsed->Error);
+    return parsed->Symbols;
 #endif
 }
 
 std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string_view name,
                                               int32_t number) {
-    return FindSymbolsIsolated(page, name, number, FindSymbols, PageTimeLimit);
+#ifdef _WIN32
+    return FindSymbolsIsolated(page, name, number, {}, PageTimeLimit);
+#else
+    const std::optional<std::filesystem::path> program = FindCompanionProgram(PageReaderName);
+    if (!program)
+        PageFailed(name, number,
+                   "the barcode reader \"" + std::string(PageReaderName) +
+                       "\" is not installed beside the program");
+    return FindSymbolsIsolated(page, name, number, *program, PageTimeLimit);
+#endif
 }

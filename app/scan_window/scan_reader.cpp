@@ -1,7 +1,8 @@
 #include "scan_reader.h"
 
+#include "exception.h"
+#include "isolated_symbol_finder.h"
 #include "scan_pages.h"
-#include "symbol_finder.h"
 #include "symbol_thumbnail.h"
 
 #include <QFile>
@@ -64,18 +65,22 @@ void TScanReader::ReadInput(const TQueued& queued) {
     int pages = 0;
     int symbols = 0;
     bool stopped = false;
+    QString pageError;
     const auto readPage = [&](int32_t page, const TGrayPage& picture) {
         if (!wanted()) {
             stopped = true;
             return false;
         }
         emit PageStarted(name, page);
-        // In this process: with the window's threads running, a reader forked
-        // off here could inherit a held lock (FindSymbolsIsolated).
-        for (const TFoundSymbol& found : FindSymbols(picture)) {
-            emit SymbolRead(
-                {ScannedSymbol(file, page, found.Bytes), SymbolThumbnail(picture, found.Corners)});
-            ++symbols;
+        try {
+            for (const TFoundSymbol& found : FindSymbolsIsolated(picture, file, page)) {
+                emit SymbolRead({ScannedSymbol(file, page, found.Bytes),
+                                 SymbolThumbnail(picture, found.Corners)});
+                ++symbols;
+            }
+        } catch (const Exception& error) {
+            // The reader failed on this page alone: the file's other pages are read.
+            if (pageError.isEmpty()) pageError = QString::fromUtf8(error.what());
         }
         ++pages;
         // Asked again so that a cancel stops before the next page is decoded.
@@ -88,7 +93,10 @@ void TScanReader::ReadInput(const TQueued& queued) {
         else
             ReadScanFile(std::filesystem::path(QFile::encodeName(name).toStdString()), FLimits,
                          readPage);
-        emit FileRead(name, pages, symbols, stopped);
+        if (pageError.isEmpty())
+            emit FileRead(name, pages, symbols, stopped);
+        else
+            emit FileFailed(name, pageError);
     } catch (const std::exception& error) {
         emit FileFailed(name, QString::fromUtf8(error.what()));
     } catch (...) {

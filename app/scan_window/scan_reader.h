@@ -49,7 +49,9 @@ signals:
     void SymbolRead(const TScanRow& row);
     // pages: pages read; stopped: cancelled before the file's end.
     void FileRead(const QString& name, int pages, int symbols, bool stopped);
-    // The symbols of the pages before the fault were read and sent.
+    // The symbols read were sent: those of the pages before a fault in the
+    // file, or of every page but those the barcode reader failed on (the
+    // error names the first).
     void FileFailed(const QString& name, const QString& error);
 
 private:

@@ -18,6 +18,8 @@
 
 #include <fstream>
 
+#include <tiffio.h>
+
 namespace {
 
 using trelvanic::test::RunCli;
@@ -37,6 +39,27 @@ QImage SymbolOf(const std::vector<std::string>& fieldOptions) {
     QPainter painter(&page);
     painter.drawImage(QRect(30, 30, symbol.width() * 3, symbol.height() * 3), symbol);
     return page;
+}
+
+// The pages as one TIFF file of 8-bit gray strips, their pixels as they are.
+void WriteGrayTiff(const std::string& path, const std::vector<QImage>& pages) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    for (const QImage& page : pages) {
+        const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(gray.width()));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(gray.height()));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t{8});
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t{1});
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t{16});
+        for (int y = 0; y < gray.height(); ++y)
+            TIFFWriteScanline(tiff, const_cast<uchar*>(gray.constScanLine(y)),
+                              static_cast<uint32_t>(y), 0);
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
 }
 
 QJsonArray Scan(const std::vector<std::string>& files, int expectedExit) {
@@ -126,14 +149,20 @@ TEST(CliScan, ExitCodesSayWhichFilesGaveNothing) {
     // What was read is printed even when another file failed.
     EXPECT_NE(RunCli({"scan", text, symbol}).Out.find("条码编号：1"), std::string::npos);
 
-    // A page on which the decoder reads out of bounds: under AddressSanitizer
-    // its reading fails (exit 1, the page named), else it reads as nothing
-    // (exit 6); either way the tool goes on to the next file.
-    const auto fault = RunCli({"scan", TRELVANIC_DECODER_FAULT_PAGE, symbol});
-    EXPECT_TRUE(fault.ExitCode == 1 || fault.ExitCode == 6) << fault.ExitCode << fault.Err;
+    // A page on which the decoder reads out of bounds, before a page with a
+    // symbol in the same file: under AddressSanitizer its reading fails
+    // (exit 1, the page named), else it reads as nothing; either way the
+    // tool goes on to the file's next page and to the next file.
+    const std::string damaged = dir.filePath("damaged.tif").toStdString();
+    WriteGrayTiff(damaged,
+                  {QImage(TRELVANIC_DECODER_FAULT_PAGE), SymbolOf({"--barcode-number", "2"})});
+    const auto fault = RunCli({"scan", damaged, symbol});
+    EXPECT_TRUE(fault.ExitCode == 0 || fault.ExitCode == 1) << fault.ExitCode << fault.Err;
     if (fault.ExitCode == 1) {
-        EXPECT_NE(fault.Err.find("Cannot read page 1 of"), std::string::npos) << fault.Err;
+        EXPECT_NE(fault.Err.find("Cannot read page 1 of \"" + damaged + "\""), std::string::npos)
+            << fault.Err;
     }
+    EXPECT_NE(fault.Out.find(damaged + ", page 2:\n  条码编号：2"), std::string::npos) << fault.Out;
     EXPECT_NE(fault.Out.find("条码编号：1"), std::string::npos) << fault.Out;
 }
 

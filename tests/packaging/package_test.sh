@@ -21,7 +21,8 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/trelvanic usr/bin/trelvanic-cli usr/libexec/trelvanic/trelvanic-cli-scan \
-            usr/libexec/trelvanic/trelvanic-cli-batch usr/share/applications/trelvanic.desktop \
+            usr/libexec/trelvanic/trelvanic-cli-batch usr/libexec/trelvanic/trelvanic-page-reader \
+            usr/share/applications/trelvanic.desktop \
             usr/share/trelvanic/trelvanic-help.html usr/share/doc/trelvanic/copyright \
             usr/share/man/man1/trelvanic-cli.1.gz usr/share/icons/hicolor/scalable/apps/trelvanic.svg; do
   [ -e "$root/$file" ] || { echo "missing from the package: $file"; exit 1; }

@@ -9,15 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 using namespace trelvanic::test;
 using namespace std::chrono_literals;
@@ -49,51 +44,71 @@ TEST(FindSymbolsIsolatedTest, GivesWhatTheFinderFindsInTheProgramItself) {
 }
 
 #ifndef _WIN32
-// The ways a decoder can fail on a page, each an error naming the page; the
-// next page is read as if nothing had happened.
+// The ways a page reader can fail on a page, each an error naming the page;
+// the next page is read as if nothing had happened. The test's reader
+// (failing_page_reader.cpp) fails the way the page's first pixel says.
 TEST(FindSymbolsIsolatedTest, AFailingReaderIsAnErrorOfItsPageAlone) {
     struct TCase {
         const char* Name;
-        TSymbolFinder Finder;
+        uint8_t Way;
         const char* Reason;
     };
     const TCase cases[] = {
-        {"reads out of bounds",
-         [](const TGrayPage&) -> std::vector<TFoundSymbol> {
-             std::raise(SIGSEGV);
-             return {};
-         },
-         "the barcode reader failed on it"},
-        {"aborts", [](const TGrayPage&) -> std::vector<TFoundSymbol> { std::abort(); },
-         "the barcode reader failed on it"},
-        {"exits", [](const TGrayPage&) -> std::vector<TFoundSymbol> { ::_exit(3); },
-         "the barcode reader failed on it (exit code 3)"},
-        {"loops",
-         [](const TGrayPage&) -> std::vector<TFoundSymbol> {
-             for (;;)
-                 std::this_thread::sleep_for(1s);
-         },
-         "the barcode reader took too long and was stopped"},
-        {"throws",
-         [](const TGrayPage&) -> std::vector<TFoundSymbol> {
-             throw Exception("The page's pixels do not match its size");
-         },
-         "The page's pixels do not match its size"},
+        // A signal, or under the sanitizers their report and exit code.
+        {"reads out of bounds", 1, "the barcode reader failed on it ("},
+        {"aborts", 2, "the barcode reader failed on it ("},
+        {"exits", 3, "the barcode reader failed on it (exit code 3)"},
+        {"loops", 4, "the barcode reader took too long and was stopped"},
+        {"reports an error", 5, "The page's pixels do not match its size"},
+        {"answers in part", 6, "the barcode reader gave no whole answer"},
+        {"leaves before the page is sent", 7, "the barcode reader gave no whole answer"},
     };
-    const TGrayPage page = SymbolPage(GbkRecord("D-0004"));
+    // Larger than a socket's buffer, so that the reader that leaves early
+    // does so while the page is still being sent.
+    TGrayPage page = WhitePage(2000, 2000);
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
+        page.Pixels[0] = test.Way;
         try {
-            FindSymbolsIsolated(page, "scan.pdf", 3, test.Finder, 2s);
+            FindSymbolsIsolated(page, "scan.pdf", 3, TRELVANIC_FAILING_PAGE_READER, 2s);
             ADD_FAILURE() << "no error";
         } catch (const Exception& error) {
             const std::string message = error.what();
             EXPECT_EQ(message.rfind("Cannot read page 3 of \"scan.pdf\": ", 0), 0u) << message;
             EXPECT_NE(message.find(test.Reason), std::string::npos) << message;
         }
-        const std::vector<TFoundSymbol> next = FindSymbolsIsolated(page, "scan.pdf", 4);
+        const std::vector<TFoundSymbol> next =
+            FindSymbolsIsolated(SymbolPage(GbkRecord("D-0004")), "scan.pdf", 4);
         ASSERT_EQ(next.size(), 1u);
         EXPECT_EQ(next[0].Bytes, GbkRecord("D-0004"));
+    }
+    try {
+        FindSymbolsIsolated(page, "scan.pdf", 5, "/nonexistent/trelvanic-page-reader", 2s);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot read page 5 of \"scan.pdf\": cannot start the barcode reader "
+                     "\"/nonexistent/trelvanic-page-reader\": No such file or directory.");
+    }
+}
+
+// The reading window reads on a thread of its own while its other threads
+// run: readers started from several threads at once each give their page's
+// symbol.
+TEST(FindSymbolsIsolatedTest, ReadersStartedFromSeveralThreadsAtOnceEachReadTheirPage) {
+    std::vector<std::string> records;
+    for (int i = 0; i < 6; ++i)
+        records.push_back(GbkRecord("T-000" + std::to_string(i)));
+    std::vector<std::vector<TFoundSymbol>> found(records.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < records.size(); ++i)
+        threads.emplace_back(
+            [&, i] { found[i] = FindSymbolsIsolated(SymbolPage(records[i]), "page.png", 1); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < records.size(); ++i) {
+        ASSERT_EQ(found[i].size(), 1u) << i;
+        EXPECT_EQ(found[i][0].Bytes, records[i]);
     }
 }
 

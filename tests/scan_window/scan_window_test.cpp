@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFile>
 #include <QFont>
 #include <QLabel>
 #include <QMimeData>
@@ -163,6 +164,27 @@ TEST_F(ScanWindowTest, NamesEveryFileItCannotReadAndReadsTheOthers) {
                   Folder.filePath(bad[i].Name));
     }
     EXPECT_EQ(Window.ProgressLabel->text(), "读取完毕：7 个文件，找到 2 个条码。");
+}
+
+// A page on which Debian's zxing-cpp 1.4 reads out of bounds, ending the
+// process that decodes it when the stray read leaves mapped memory (as the
+// page reader's does under the sanitizers): the window names the file and
+// reads the next one.
+TEST_F(ScanWindowTest, APageTheDecoderFailsOnEndsNeitherTheWindowNorTheReading) {
+    QFile fault(TRELVANIC_DECODER_FAULT_PAGE);
+    ASSERT_TRUE(fault.open(QIODevice::ReadOnly));
+    const QString damaged = Write("damaged.png", fault.readAll().toStdString());
+    const QString good = Write("good.png", SymbolPng(DocumentRecord("G-0003")));
+
+    ReadAndWait(Window, {damaged, good});
+
+    ExpectRows(Window, {{good, 1, "G-0003"}});
+    const QStringList messages = MessagesOf(Window);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    // Without the sanitizers the stray read gives garbage that reads as nothing.
+    EXPECT_TRUE(messages[0].startsWith("无法读取“damaged.png”：Cannot read page 1 of") ||
+                messages[0] == "“damaged.png”中未找到条码。")
+        << messages[0].toStdString();
 }
 
 TEST_F(ScanWindowTest, CancelStopsALongReadAfterThePageBeingRead) {

@@ -8,6 +8,8 @@ foreach(source ${scan_window_tests})
     ${CMAKE_CURRENT_SOURCE_DIR}/window ${CMAKE_CURRENT_SOURCE_DIR}/reading)
 endforeach()
 target_compile_definitions(scan_window_access_test PRIVATE TRELVANIC_PROGRAM="$<TARGET_FILE:trelvanic>")
+target_compile_definitions(scan_window_test PRIVATE
+  TRELVANIC_DECODER_FAULT_PAGE="${CMAKE_CURRENT_SOURCE_DIR}/reading/fixtures/decoder_fault_page.png")
 add_dependencies(scan_window_access_test trelvanic)
 
 # The menu entry with its reading action, where the validator is installed.
