@@ -10,6 +10,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -94,6 +96,25 @@ bool Exchange(int fd, const TGrayPage& page, std::chrono::milliseconds limit, st
     }
 }
 
+// The caller's environment, with glibc's allocator told to back its large
+// blocks with transparent huge pages (unless the caller tunes it itself): a
+// page and the decoder's copies of it are tens of megabytes, which a new
+// process otherwise faults in 4 KiB at a time (an A4 page at 300 dpi:
+// 5300 faults and 50 ms of system time, with huge pages 1400 to 2200 and
+// 10 to 20 ms). Other allocators ignore it.
+std::vector<char*> ReaderEnvironment() {
+    static char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    std::vector<char*> environment;
+    bool tuned = false;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        tuned = tuned || std::string_view(*variable).starts_with("GLIBC_TUNABLES=");
+        environment.push_back(*variable);
+    }
+    if (!tuned) environment.push_back(hugePages);
+    environment.push_back(nullptr);
+    return environment;
+}
+
 std::string HowItEnded(int status) {
     if (WIFSIGNALED(status))
         return "the barcode reader failed on it (signal " + std::to_string(WTERMSIG(status)) +
@@ -134,7 +155,9 @@ std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string
         posix_spawn_file_actions_adddup2(&actions, theirs.Fd(), STDOUT_FILENO);
         const std::string path = program.string();
         char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        const int error = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+        const std::vector<char*> environment = ReaderEnvironment();
+        const int error =
+            ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environment.data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0)
             PageFailed(name, number,
