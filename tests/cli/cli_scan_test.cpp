@@ -4,6 +4,7 @@
 #include "cli_runner.h"
 #include "document_record.h"
 #include "gbk_codec.h"
+#include "scan_fixtures.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -18,11 +19,10 @@
 
 #include <fstream>
 
-#include <tiffio.h>
-
 namespace {
 
 using trelvanic::test::RunCli;
+using trelvanic::test::TiffOf;
 
 // A symbol as the window makes it, written by the tool itself, enlarged with
 // a quiet zone as a printed and scanned page would show it.
@@ -41,25 +41,14 @@ QImage SymbolOf(const std::vector<std::string>& fieldOptions) {
     return page;
 }
 
-// The pages as one TIFF file of 8-bit gray strips, their pixels as they are.
-void WriteGrayTiff(const std::string& path, const std::vector<QImage>& pages) {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tiff, nullptr);
-    for (const QImage& page : pages) {
-        const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(gray.width()));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(gray.height()));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t{8});
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t{1});
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t{16});
-        for (int y = 0; y < gray.height(); ++y)
-            TIFFWriteScanline(tiff, const_cast<uchar*>(gray.constScanLine(y)),
-                              static_cast<uint32_t>(y), 0);
-        TIFFWriteDirectory(tiff);
-    }
-    TIFFClose(tiff);
+// A picture as the finder sees it, for the scan fixtures' file writers.
+TGrayPage GrayOf(const QImage& image) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    TGrayPage page{gray.width(), gray.height(), {}};
+    for (int y = 0; y < gray.height(); ++y)
+        page.Pixels.insert(page.Pixels.end(), gray.constScanLine(y),
+                           gray.constScanLine(y) + gray.width());
+    return page;
 }
 
 QJsonArray Scan(const std::vector<std::string>& files, int expectedExit) {
@@ -154,8 +143,9 @@ TEST(CliScan, ExitCodesSayWhichFilesGaveNothing) {
     // (exit 1, the page named), else it reads as nothing; either way the
     // tool goes on to the file's next page and to the next file.
     const std::string damaged = dir.filePath("damaged.tif").toStdString();
-    WriteGrayTiff(damaged,
-                  {QImage(TRELVANIC_DECODER_FAULT_PAGE), SymbolOf({"--barcode-number", "2"})});
+    std::ofstream(damaged, std::ios::binary)
+        << TiffOf({{GrayOf(QImage(TRELVANIC_DECODER_FAULT_PAGE))},
+                   {GrayOf(SymbolOf({"--barcode-number", "2"}))}});
     const auto fault = RunCli({"scan", damaged, symbol});
     EXPECT_TRUE(fault.ExitCode == 0 || fault.ExitCode == 1) << fault.ExitCode << fault.Err;
     if (fault.ExitCode == 1) {

@@ -11,8 +11,9 @@ foreach(source ${cli_tests})
   add_dependencies(${test} trelvanic-cli)
 endforeach()
 
-# A damaged page in a TIFF with others.
-target_link_libraries(cli_scan_test PRIVATE TIFF::TIFF)
+# A damaged page in a TIFF with others, written by the scan fixtures.
+target_link_libraries(cli_scan_test PRIVATE trelvanic_reading TIFF::TIFF)
+target_include_directories(cli_scan_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/reading)
 target_compile_definitions(cli_scan_test PRIVATE
   TRELVANIC_DECODER_FAULT_PAGE="${CMAKE_CURRENT_SOURCE_DIR}/reading/fixtures/decoder_fault_page.png")
 
