@@ -11,26 +11,30 @@ import sys
 # Each layer and the layers it may use, lowest first.
 LAYERS = {
     "engine": [],
-    "document": ["engine"],
-    "reading": ["document", "engine"],
-    "package": ["document", "engine"],
-    "table": ["package", "document", "engine"],
-    "official": ["package", "document", "engine"],
-    "stamp": ["package", "document", "engine"],
-    "batch": ["official", "table", "package", "document", "engine"],
-    "cli": ["batch", "official", "stamp", "table", "package", "reading", "document", "engine"],
-    "control": ["document", "engine"],
-    "app/automation": ["document", "engine"],
-    "app/export": ["automation", "control", "document", "engine"],
-    "app/scan_window": ["reading", "document", "engine"],
-    "app/batch_window": ["batch", "table", "document", "engine"],
+    "base": [],
+    "record": ["base"],
+    "symbol": ["base", "engine"],
+    "ooxml": ["base"],
+    "document": ["ooxml", "symbol", "record", "base", "engine"],
+    "reading": ["record", "base"],
+    "table": ["ooxml", "base"],
+    "official": ["ooxml", "record", "base"],
+    "stamp": ["document", "ooxml", "symbol", "record", "base", "engine"],
+    "batch": ["official", "table", "document", "symbol", "record", "base", "engine"],
+    "cli": ["batch", "official", "stamp", "table", "reading", "document", "ooxml", "symbol", "record",
+            "base", "engine"],
+    "app/control": ["symbol", "base", "engine"],
+    "app/automation": ["document", "symbol", "record", "base", "engine"],
+    "app/export": ["automation", "control", "document", "symbol", "record", "base", "engine"],
+    "app/scan_window": ["reading", "record", "base"],
+    "app/batch_window": ["batch", "table", "base"],
     "app/window": ["batch_window", "scan_window", "export", "automation", "control", "official", "stamp",
-                   "package", "reading", "document", "engine"],
+                   "reading", "document", "symbol", "record", "base", "engine"],
     "app": ["window", "batch_window", "scan_window", "export", "automation", "control", "official", "stamp",
-            "package", "reading", "document", "engine"],
+            "reading", "document", "symbol", "record", "base", "engine"],
 }
-SHORT = {"app/automation": "automation", "app/export": "export", "app/window": "window",
-         "app/scan_window": "scan_window", "app/batch_window": "batch_window"}
+SHORT = {"app/control": "control", "app/automation": "automation", "app/export": "export",
+         "app/window": "window", "app/scan_window": "scan_window", "app/batch_window": "batch_window"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

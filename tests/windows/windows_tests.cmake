@@ -6,7 +6,7 @@
 # Each Windows program is cross-compiled with MinGW (linked statically: no
 # MinGW DLLs to find) and its output compared with its Linux counterpart's.
 # Where these tests run, the cross-compile-only checks of gbk_codec.cpp and
-# of the COM layer (document/, automation/) are not added: these programs
+# of the COM layer (base/, app/automation/) are not added: these programs
 # compile the same sources with the same warnings.
 #
 # The release tree only: the Windows programs are the same in every tree
@@ -28,7 +28,7 @@ file(MAKE_DIRECTORY ${windows_binary_dir})
 # recording stand-in.
 add_executable(windows_gbk_cases_linux
   ${windows_source_dir}/gbk_cases.cpp ${windows_source_dir}/gbk_cases_main.cpp)
-target_link_libraries(windows_gbk_cases_linux PRIVATE trelvanic_document)
+target_link_libraries(windows_gbk_cases_linux PRIVATE trelvanic_base)
 add_executable(windows_word_calls_linux ${windows_source_dir}/word_calls_native.cpp)
 target_link_libraries(windows_word_calls_linux PRIVATE trelvanic_export trelvanic_test_support)
 add_executable(windows_clipboard_linux ${windows_source_dir}/clipboard_native.cpp)
@@ -45,45 +45,46 @@ if(NOT TRELVANIC_WINDOWS_RUN_UNDER_WINE)
 endif()
 
 set(windows_flags -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror -O1 -static)
-set(document_dir ${PROJECT_SOURCE_DIR}/document)
+set(base_dir ${PROJECT_SOURCE_DIR}/base)
+set(symbol_dir ${PROJECT_SOURCE_DIR}/symbol)
 set(automation_dir ${PROJECT_SOURCE_DIR}/app/automation)
 set(export_dir ${PROJECT_SOURCE_DIR}/app/export)
 
 set(gbk_sources
   ${windows_source_dir}/gbk_cases.cpp ${windows_source_dir}/gbk_cases_main.cpp
-  ${document_dir}/gbk_codec.cpp ${document_dir}/unicode_text.cpp)
+  ${base_dir}/gbk_codec.cpp ${base_dir}/unicode_text.cpp)
 add_custom_command(OUTPUT ${windows_binary_dir}/gbk_cases.exe
-  COMMAND ${TRELVANIC_MINGW_CXX} ${windows_flags} -I${document_dir}
+  COMMAND ${TRELVANIC_MINGW_CXX} ${windows_flags} -I${base_dir}
     -o ${windows_binary_dir}/gbk_cases.exe ${gbk_sources}
   DEPENDS ${gbk_sources} ${windows_source_dir}/gbk_cases.h ${windows_source_dir}/print_lines.h
-    ${document_dir}/gbk_codec.h ${document_dir}/unicode_text.h ${document_dir}/exception.h
+    ${base_dir}/gbk_codec.h ${base_dir}/unicode_text.h ${base_dir}/exception.h
   COMMENT "Cross-compiling gbk_cases.exe"
   VERBATIM)
 
 set(word_calls_sources
   ${windows_source_dir}/word_calls_com.cpp ${export_dir}/word_document_calls.cpp
   ${automation_dir}/com_automation.cpp ${automation_dir}/auto_object.cpp
-  ${document_dir}/unicode_text.cpp)
+  ${base_dir}/unicode_text.cpp)
 add_custom_command(OUTPUT ${windows_binary_dir}/word_calls_com.exe
-  COMMAND ${TRELVANIC_MINGW_CXX} ${windows_flags} -I${document_dir} -I${automation_dir}
+  COMMAND ${TRELVANIC_MINGW_CXX} ${windows_flags} -I${base_dir} -I${automation_dir}
     -I${export_dir} -o ${windows_binary_dir}/word_calls_com.exe ${word_calls_sources}
     -lole32 -loleaut32 -luuid
   DEPENDS ${word_calls_sources} ${windows_source_dir}/word_calls_inputs.h
     ${windows_source_dir}/print_lines.h ${export_dir}/word_document_calls.h
     ${export_dir}/word_wrappers.h ${automation_dir}/com_automation.h
     ${automation_dir}/auto_object.h ${automation_dir}/automation_server.h
-    ${document_dir}/unicode_text.h ${document_dir}/exception.h
+    ${base_dir}/unicode_text.h ${base_dir}/exception.h
   COMMENT "Cross-compiling word_calls_com.exe"
   VERBATIM)
 
 set(clipboard_sources ${windows_source_dir}/clipboard_windows.cpp ${export_dir}/windows_clipboard.cpp)
 add_custom_command(OUTPUT ${windows_binary_dir}/clipboard_windows.exe
-  COMMAND ${TRELVANIC_MINGW_CXX} ${windows_flags} -I${document_dir}
+  COMMAND ${TRELVANIC_MINGW_CXX} ${windows_flags} -I${base_dir} -I${symbol_dir}
     -I${PROJECT_SOURCE_DIR}/engine/include -I${export_dir}
     -o ${windows_binary_dir}/clipboard_windows.exe ${clipboard_sources} -lgdi32 -luser32
   DEPENDS ${clipboard_sources} ${windows_source_dir}/clipboard_lines.h
     ${windows_source_dir}/print_lines.h ${export_dir}/windows_clipboard.h
-    ${document_dir}/symbol_raster.h ${document_dir}/exception.h
+    ${symbol_dir}/symbol_raster.h ${base_dir}/exception.h
   COMMENT "Cross-compiling clipboard_windows.exe"
   VERBATIM)
 
