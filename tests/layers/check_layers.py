@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Checks that includes point one way between the layers and that no two
-units (a header with its source) include each other, directly or round about.
+"""Checks that includes point one way between the layers, that no two units
+(a header with its source) include each other, directly or round about, and
+that each layer's libraries link only layers it may use and only ones whose
+headers it includes.
 
     check_layers.py SOURCE_DIR
 """
@@ -36,6 +38,8 @@ LAYERS = {
 SHORT = {"app/control": "control", "app/automation": "automation", "app/export": "export",
          "app/window": "window", "app/scan_window": "scan_window", "app/batch_window": "batch_window"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ADD_LIBRARY = re.compile(r'add_library\((trelvanic_\w+)')
+LINK = re.compile(r'target_link_libraries\(\s*([\w-]+)([^)]*)\)', re.S)
 
 
 def layer_of(root, path):
@@ -45,6 +49,39 @@ def layer_of(root, path):
         if relative.startswith(layer + "/") and (best is None or len(layer) > len(best)):
             best = layer
     return best
+
+
+def check_links(root, files, headers):
+    """Each trelvanic library a layer's CMakeLists.txt links must be of a layer
+    it may use, and the layer must include at least one of its headers: a
+    link for nothing, or against the arrows, fails here as an include would."""
+    cmake = {layer: root / layer / "CMakeLists.txt" for layer in LAYERS
+             if (root / layer / "CMakeLists.txt").exists()}
+    library_layer = {}
+    for layer, path in cmake.items():
+        for name in ADD_LIBRARY.findall(path.read_text(encoding="utf-8")):
+            library_layer[name] = layer
+    included = {}  # layer -> the layers whose headers it includes
+    for path in files:
+        layer = layer_of(root, path)
+        for name in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            for target in headers.get(pathlib.PurePath(name).name, [])[:1]:
+                included.setdefault(layer, set()).add(layer_of(root, target))
+    errors = []
+    for layer, path in cmake.items():
+        allowed = set(LAYERS[layer])
+        for target, arguments in LINK.findall(path.read_text(encoding="utf-8")):
+            for library in re.findall(r'\btrelvanic_\w+', arguments):
+                linked = library_layer.get(library)
+                if linked is None or linked == layer:
+                    continue  # a target of its own folder, or one outside the layers
+                if SHORT.get(linked, linked) not in allowed:
+                    errors.append(f"{path.relative_to(root)}: {target} links {library} "
+                                  f"of {linked}, a layer it must not use")
+                elif linked not in included.get(layer, set()):
+                    errors.append(f"{path.relative_to(root)}: {target} links {library} "
+                                  f"but {layer} includes none of its headers")
+    return errors
 
 
 def main():
@@ -76,6 +113,8 @@ def main():
                               f"of {target_layer}, a layer it must not use")
             if target.with_suffix("") != unit:
                 units[unit].add(target.with_suffix(""))
+
+    errors += check_links(root, files, headers)
 
     # A cycle between units shows as a unit reachable from itself.
     state = {}
