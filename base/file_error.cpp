@@ -20,10 +20,10 @@ TFileError::TFileError(std::string_view kind, std::string_view predicate)
     : TFileError(kind, {}, predicate) {}
 
 TFileError::TFileError(std::string_view kind, std::string_view source, std::string_view predicate)
-    : Exception(Message(kind, source, predicate)), Kind(kind), Predicate(predicate) {}
+    : Exception(Message(kind, source, predicate)), FKind(kind), FPredicate(predicate) {}
 
 TFileError TFileError::Named(std::string_view source) const {
-    return TFileError(Kind, source, Predicate);
+    return TFileError(FKind, source, FPredicate);
 }
 
 std::string ByteSizeText(size_t bytes) {

@@ -22,8 +22,8 @@ public:
 private:
     TFileError(std::string_view kind, std::string_view source, std::string_view predicate);
 
-    std::string Kind;
-    std::string Predicate;
+    std::string FKind;
+    std::string FPredicate;
 };
 
 // A size as limits are set: "64 MiB", "64 KiB" or "1000 bytes".

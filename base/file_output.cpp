@@ -59,13 +59,13 @@ public:
     // Windows flushes every file: it has no call that flushes a folder's files later.
     TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what,
                    bool = true) {
-        for (int attempt = 0; attempt < MaxNameAttempts && Path.empty(); ++attempt) {
+        for (int attempt = 0; attempt < MaxNameAttempts && FPath.empty(); ++attempt) {
             const fs::path name = TemporaryName(FolderOf(target), attempt);
-            if (!fs::exists(name)) Path = name;
+            if (!fs::exists(name)) FPath = name;
         }
         // Flushed to the disk before it takes the real name: a power cut after
         // success is reported loses nothing.
-        const HANDLE file = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        const HANDLE file = CreateFileW(FPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) CannotWrite(what, target, LastError());
         bool written = true;
@@ -80,13 +80,13 @@ public:
         CloseHandle(file);
         if (!written) {
             std::error_code ignored;
-            fs::remove(Path, ignored);
+            fs::remove(FPath, ignored);
             CannotWrite(what, target, reason);
         }
     }
     ~TTemporaryFile() {
         std::error_code ignored;
-        if (!Kept) fs::remove(Path, ignored);
+        if (!FKept) fs::remove(FPath, ignored);
     }
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
@@ -95,8 +95,8 @@ public:
     bool MoveTo(const fs::path& target, bool replace, std::string_view what) {
         // Write-through: the rename is on the disk when the call returns.
         const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-        if (MoveFileExW(Path.c_str(), target.c_str(), flags)) {
-            Kept = true;
+        if (MoveFileExW(FPath.c_str(), target.c_str(), flags)) {
+            FKept = true;
             return true;
         }
         const DWORD error = GetLastError();
@@ -109,8 +109,8 @@ private:
         return std::system_category().message(static_cast<int>(GetLastError()));
     }
 
-    fs::path Path;
-    bool Kept = false;
+    fs::path FPath;
+    bool FKept = false;
 };
 
 #else
@@ -134,11 +134,11 @@ public:
     // takes 0666 less the umask.
     TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what,
                    std::optional<mode_t> keepMode = std::nullopt, bool sync = true)
-        : Sync(sync) {
+        : FSync(sync) {
         int fd = -1;
         for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
-            Path = TemporaryName(FolderOf(target), attempt);
-            fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            FPath = TemporaryName(FolderOf(target), attempt);
+            fd = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST) CannotWrite(what, target, Reason(errno));
         }
         if (fd < 0) CannotWrite(what, target, "no free temporary name");
@@ -149,21 +149,21 @@ public:
             // On the disk before it takes the real name, and the name on the
             // disk (SyncFolder) before success is reported: a power cut right
             // after "done" loses nothing.
-            if (Sync && ::fsync(fd) != 0) CannotWrite(what, target, Reason(errno));
+            if (FSync && ::fsync(fd) != 0) CannotWrite(what, target, Reason(errno));
         } catch (...) {
             ::close(fd);
-            ::unlink(Path.c_str());
+            ::unlink(FPath.c_str());
             throw;
         }
         // A failing close can be the first report of a failed write (NFS).
         if (::close(fd) != 0) {
             const int error = errno;
-            ::unlink(Path.c_str());
+            ::unlink(FPath.c_str());
             CannotWrite(what, target, Reason(error));
         }
     }
     ~TTemporaryFile() {
-        if (!Kept) ::unlink(Path.c_str());
+        if (!FKept) ::unlink(FPath.c_str());
     }
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
@@ -172,20 +172,20 @@ public:
     bool MoveTo(const fs::path& target, bool replace, std::string_view what) {
         int result;
         if (replace) {
-            result = std::rename(Path.c_str(), target.c_str());
+            result = std::rename(FPath.c_str(), target.c_str());
         } else {
             result =
-                ::renameat2(AT_FDCWD, Path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+                ::renameat2(AT_FDCWD, FPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
             // A file system without an atomic no-replace rename: a hard link
             // fails just as well when the name is taken.
             if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                result = ::link(Path.c_str(), target.c_str());
-                if (result == 0) ::unlink(Path.c_str());
+                result = ::link(FPath.c_str(), target.c_str());
+                if (result == 0) ::unlink(FPath.c_str());
             }
         }
         if (result == 0) {
-            Kept = true;
-            if (Sync) SyncFolder(target, what);
+            FKept = true;
+            if (FSync) SyncFolder(target, what);
             return true;
         }
         if (!replace && errno == EEXIST) return false;
@@ -202,9 +202,9 @@ private:
         if (error != 0 && error != EINVAL && error != EROFS) CannotWrite(what, target, Reason(error));
     }
 
-    bool Sync;
-    fs::path Path;
-    bool Kept = false;
+    bool FSync;
+    fs::path FPath;
+    bool FKept = false;
 };
 
 #endif

@@ -67,39 +67,39 @@ std::vector<TBatchFile> RowFiles(const TDocumentFields& fields, const std::strin
 class TBatch {
 public:
     TBatch(const TTable& table, const TBatchOptions& options)
-        : Table(table), Options(options), Columns(FieldColumns(table.Header)) {
+        : FTable(table), FOptions(options), FColumns(FieldColumns(table.Header)) {
         std::vector<TNamedRow> named;
         for (const TTableRow& row : table.Rows)
             named.push_back({row.Number, BarcodeNumberOf(row)});
-        Stems = BatchFileStems(named);
+        FStems = BatchFileStems(named);
         Results.resize(table.Rows.size());
     }
 
     void Row(size_t index) {
-        const TTableRow& row = Table.Rows[index];
+        const TTableRow& row = FTable.Rows[index];
         TBatchRowResult& result = Results[index];
         result.Row = row.Number;
         result.BarcodeNumber = BarcodeNumberOf(row);
         try {
-            if (row.Cells.size() > Columns.size())
+            if (row.Cells.size() > FColumns.size())
                 throw Exception("The row has " + std::to_string(row.Cells.size()) +
-                                " cells, more than the header's " + std::to_string(Columns.size()) +
+                                " cells, more than the header's " + std::to_string(FColumns.size()) +
                                 ".");
-            TDocumentFields fields = StartDocumentFields(Options.Now);
+            TDocumentFields fields = StartDocumentFields(FOptions.Now);
             // With a document, what it states comes first and only the cells
             // the row fills override it; without one an empty cell is an
             // empty value.
             const std::string document = DocumentOf(row);
             if (!document.empty())
                 fields = WithProposals(fields, ReadOfficialLayout(ReadDocxFile(
-                                                   Options.DocumentFolder / Utf8Path(document))));
+                                                   FOptions.DocumentFolder / Utf8Path(document))));
             for (size_t cell = 0; cell < row.Cells.size(); ++cell) {
-                if (Columns[cell] == DocumentColumn) continue;
+                if (FColumns[cell] == DocumentColumn) continue;
                 if (!document.empty() && row.Cells[cell].empty()) continue;
-                const TDocumentFieldInfo& field = DocumentFieldInfos[Columns[cell]];
+                const TDocumentFieldInfo& field = DocumentFieldInfos[FColumns[cell]];
                 fields.*field.Member = FieldValue(field, row.Cells[cell]);
             }
-            Write(RowFiles(fields, Stems[index], Options.Formats), result);
+            Write(RowFiles(fields, FStems[index], FOptions.Formats), result);
         } catch (const std::exception& error) {
             result.Status = TBatchStatus::Failed;
             result.Message = error.what();
@@ -110,16 +110,16 @@ public:
 
 private:
     std::string BarcodeNumberOf(const TTableRow& row) const {
-        for (size_t cell = 0; cell < row.Cells.size() && cell < Columns.size(); ++cell)
-            if (Columns[cell] != DocumentColumn &&
-                DocumentFieldInfos[Columns[cell]].Member == &TDocumentFields::BarcodeNumber)
+        for (size_t cell = 0; cell < row.Cells.size() && cell < FColumns.size(); ++cell)
+            if (FColumns[cell] != DocumentColumn &&
+                DocumentFieldInfos[FColumns[cell]].Member == &TDocumentFields::BarcodeNumber)
                 return row.Cells[cell];
         return {};
     }
 
     std::string DocumentOf(const TTableRow& row) const {
-        for (size_t cell = 0; cell < row.Cells.size() && cell < Columns.size(); ++cell)
-            if (Columns[cell] == DocumentColumn) return row.Cells[cell];
+        for (size_t cell = 0; cell < row.Cells.size() && cell < FColumns.size(); ++cell)
+            if (FColumns[cell] == DocumentColumn) return row.Cells[cell];
         return {};
     }
 
@@ -134,9 +134,9 @@ private:
         };
         try {
             for (const TBatchFile& file : files) {
-                const fs::path path = Options.OutputFolder / Utf8Path(file.Name);
+                const fs::path path = FOptions.OutputFolder / Utf8Path(file.Name);
                 // Flushed all together once the rows are done.
-                if (Options.Overwrite) {
+                if (FOptions.Overwrite) {
                     WriteFileWhole(path, file.Bytes, {}, false);
                 } else if (!WriteFileIfAbsent(path, file.Bytes, {}, false)) {
                     throw Exception("\"" + file.Name +
@@ -153,10 +153,10 @@ private:
             result.Files.push_back(file.Name);
     }
 
-    const TTable& Table;
-    const TBatchOptions& Options;
-    std::vector<size_t> Columns;
-    std::vector<std::string> Stems;
+    const TTable& FTable;
+    const TBatchOptions& FOptions;
+    std::vector<size_t> FColumns;
+    std::vector<std::string> FStems;
 };
 
 } // namespace

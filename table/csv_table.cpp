@@ -18,10 +18,10 @@ namespace {
 class TCsvParser {
 public:
     TCsvParser(std::string_view text, TTableAssembler& assembler)
-        : Text(text), Assembler(assembler) {}
+        : FText(text), FAssembler(assembler) {}
 
     void Run() {
-        while (Pos < Text.size())
+        while (FPos < FText.size())
             ReadRow();
     }
 
@@ -29,67 +29,67 @@ private:
     // A row ends at CR LF, LF or a lone CR (old Mac files), or at the end of
     // the text; a quoted line break stays in its cell as "\n".
     void ReadRow() {
-        RowLine = Line;
-        Cells.clear();
-        Column = 0;
-        ExtraCells = false;
+        FRowLine = FLine;
+        FCells.clear();
+        FColumn = 0;
+        FExtraCells = false;
         for (;;) {
             ReadCell();
-            if (Pos >= Text.size()) break;
-            if (Text[Pos] == ',') {
-                ++Pos;
-                ++Column;
+            if (FPos >= FText.size()) break;
+            if (FText[FPos] == ',') {
+                ++FPos;
+                ++FColumn;
                 continue;
             }
             SkipLineBreak();
             break;
         }
-        if (ExtraCells && std::any_of(Cells.begin(), Cells.end(),
+        if (FExtraCells && std::any_of(FCells.begin(), FCells.end(),
                                       [](const std::string& c) { return !c.empty(); }))
-            Assembler.ThrowTooManyColumns(RowLine);
-        Assembler.Add(RowLine, std::move(Cells));
-        Cells = {};
+            FAssembler.ThrowTooManyColumns(FRowLine);
+        FAssembler.Add(FRowLine, std::move(FCells));
+        FCells = {};
     }
 
     void ReadCell() {
-        Cell.clear();
-        if (Pos < Text.size() && Text[Pos] == '"') ReadQuoted();
+        FCell.clear();
+        if (FPos < FText.size() && FText[FPos] == '"') ReadQuoted();
         // Text after a closing quote, or a cell without quotes: as it stands,
         // as Excel reads it.
-        const size_t end = Text.find_first_of(",\r\n", Pos);
+        const size_t end = FText.find_first_of(",\r\n", FPos);
         Append(
-            Text.substr(Pos, end == std::string_view::npos ? std::string_view::npos : end - Pos));
-        Pos = end == std::string_view::npos ? Text.size() : end;
+            FText.substr(FPos, end == std::string_view::npos ? std::string_view::npos : end - FPos));
+        FPos = end == std::string_view::npos ? FText.size() : end;
         // Cells past the limit are only counted: a ",,,," tail is harmless,
         // text there is not.
-        if (Cells.size() < Assembler.Limits().MaxColumns) {
-            Cells.push_back(std::move(Cell));
-            Cell = {};
-        } else if (Cell.empty()) {
-            ExtraCells = true;
+        if (FCells.size() < FAssembler.Limits().MaxColumns) {
+            FCells.push_back(std::move(FCell));
+            FCell = {};
+        } else if (FCell.empty()) {
+            FExtraCells = true;
         } else {
-            Assembler.ThrowTooManyColumns(RowLine);
+            FAssembler.ThrowTooManyColumns(FRowLine);
         }
     }
 
     void ReadQuoted() {
-        const size_t startLine = Line;
-        ++Pos;
+        const size_t startLine = FLine;
+        ++FPos;
         for (;;) {
-            const size_t stop = Text.find_first_of("\"\r\n", Pos);
+            const size_t stop = FText.find_first_of("\"\r\n", FPos);
             if (stop == std::string_view::npos) {
                 throw TFileError("table", "ends inside a quoted cell: the quote that opens cell " +
-                                               CellName(Column, startLine) + " is never closed.");
+                                               CellName(FColumn, startLine) + " is never closed.");
             }
-            Append(Text.substr(Pos, stop - Pos));
-            Pos = stop;
-            if (Text[Pos] == '"') {
-                if (Pos + 1 < Text.size() && Text[Pos + 1] == '"') {
+            Append(FText.substr(FPos, stop - FPos));
+            FPos = stop;
+            if (FText[FPos] == '"') {
+                if (FPos + 1 < FText.size() && FText[FPos + 1] == '"') {
                     Append("\"");
-                    Pos += 2;
+                    FPos += 2;
                     continue;
                 }
-                ++Pos;
+                ++FPos;
                 return;
             }
             // Inside a cell: the spreadsheet's row goes on.
@@ -99,25 +99,25 @@ private:
     }
 
     void SkipLineBreak(bool endsRow = true) {
-        if (Text[Pos] == '\r' && Pos + 1 < Text.size() && Text[Pos + 1] == '\n') ++Pos;
-        ++Pos;
-        if (endsRow) ++Line;
+        if (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ++FPos;
+        ++FPos;
+        if (endsRow) ++FLine;
     }
 
     void Append(std::string_view piece) {
-        Assembler.CheckCellBytes(Cell.size() + piece.size(), Column, RowLine);
-        Cell += piece;
+        FAssembler.CheckCellBytes(FCell.size() + piece.size(), FColumn, FRowLine);
+        FCell += piece;
     }
 
-    std::string_view Text;
-    TTableAssembler& Assembler;
-    size_t Pos = 0;
-    size_t Line = 1; // the spreadsheet's row: quoted line breaks do not count
-    size_t RowLine = 1;
-    std::vector<std::string> Cells;
-    size_t Column = 0; // of the cell being read, from 0
-    std::string Cell;
-    bool ExtraCells = false;
+    std::string_view FText;
+    TTableAssembler& FAssembler;
+    size_t FPos = 0;
+    size_t FLine = 1; // the spreadsheet's row: quoted line breaks do not count
+    size_t FRowLine = 1;
+    std::vector<std::string> FCells;
+    size_t FColumn = 0; // of the cell being read, from 0
+    std::string FCell;
+    bool FExtraCells = false;
 };
 
 } // namespace

@@ -10,52 +10,52 @@ namespace {
 // guide of East Asian text (<rPh><t>) is not part of it.
 class TSharedStringsReader final : public TXmlHandler {
 public:
-    TSharedStringsReader(std::string& text, std::vector<size_t>& ends) : Joined(text), Ends(ends) {}
+    TSharedStringsReader(std::string& text, std::vector<size_t>& ends) : FJoined(text), FEnds(ends) {}
 
     void StartElement(const TXmlName& name, const TXmlAttributes&) override {
         if (IsSheetElement(name, "si")) {
-            InString = true;
-            Current.clear();
-        } else if (InString && IsSheetElement(name, "rPh")) {
-            ++Phonetic;
-        } else if (InString && Phonetic == 0 && IsSheetElement(name, "t")) {
-            InText = true;
+            FInString = true;
+            FCurrent.clear();
+        } else if (FInString && IsSheetElement(name, "rPh")) {
+            ++FPhonetic;
+        } else if (FInString && FPhonetic == 0 && IsSheetElement(name, "t")) {
+            FInText = true;
         }
     }
 
     void EndElement(const TXmlName& name) override {
         if (IsSheetElement(name, "t")) {
-            InText = false;
-        } else if (IsSheetElement(name, "rPh") && Phonetic > 0) {
-            --Phonetic;
-        } else if (InString && IsSheetElement(name, "si")) {
-            Joined += WorkbookText(Current);
-            Ends.push_back(Joined.size());
-            InString = false;
+            FInText = false;
+        } else if (IsSheetElement(name, "rPh") && FPhonetic > 0) {
+            --FPhonetic;
+        } else if (FInString && IsSheetElement(name, "si")) {
+            FJoined += WorkbookText(FCurrent);
+            FEnds.push_back(FJoined.size());
+            FInString = false;
         }
     }
 
     void Text(std::string_view text) override {
-        if (InText) Current += text;
+        if (FInText) FCurrent += text;
     }
 
 private:
-    std::string& Joined;
-    std::vector<size_t>& Ends;
-    std::string Current;
-    bool InString = false;
-    bool InText = false;
-    size_t Phonetic = 0;
+    std::string& FJoined;
+    std::vector<size_t>& FEnds;
+    std::string FCurrent;
+    bool FInString = false;
+    bool FInText = false;
+    size_t FPhonetic = 0;
 };
 
 } // namespace
 
 TSharedStrings::TSharedStrings(std::string_view xml, std::string_view partName) {
-    TSharedStringsReader reader(Text, Ends);
+    TSharedStringsReader reader(FText, FEnds);
     ParseXmlPart(WorkbookKind, xml, partName, reader);
 }
 
 std::string_view TSharedStrings::operator[](size_t index) const {
-    const size_t begin = index == 0 ? 0 : Ends[index - 1];
-    return std::string_view(Text).substr(begin, Ends[index] - begin);
+    const size_t begin = index == 0 ? 0 : FEnds[index - 1];
+    return std::string_view(FText).substr(begin, FEnds[index] - begin);
 }

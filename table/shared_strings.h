@@ -13,10 +13,10 @@ public:
     // Throws TFileError when the part is not well-formed XML.
     TSharedStrings(std::string_view xml, std::string_view partName);
 
-    size_t Size() const { return Ends.size(); }
+    size_t Size() const { return FEnds.size(); }
     std::string_view operator[](size_t index) const;
 
 private:
-    std::string Text;
-    std::vector<size_t> Ends;
+    std::string FText;
+    std::vector<size_t> FEnds;
 };

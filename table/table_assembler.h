@@ -14,9 +14,9 @@ public:
     // `kind` names what is read in messages: "table" or "workbook".
     TTableAssembler(const TTableLimits& limits, std::string kind);
 
-    const TTableLimits& Limits() const { return TheLimits; }
-    bool HasHeader() const { return !Table.Header.empty(); }
-    size_t HeaderSize() const { return Table.Header.size(); }
+    const TTableLimits& Limits() const { return FLimits; }
+    bool HasHeader() const { return !FTable.Header.empty(); }
+    size_t HeaderSize() const { return FTable.Header.size(); }
 
     // Throws when a cell's text (column from 0, row as shown) is over the limit.
     void CheckCellBytes(size_t bytes, size_t column, size_t row) const;
@@ -28,7 +28,7 @@ public:
     TTable Finish(std::string encoding);
 
 private:
-    TTableLimits TheLimits;
-    std::string Kind;
-    TTable Table;
+    TTableLimits FLimits;
+    std::string FKind;
+    TTable FTable;
 };

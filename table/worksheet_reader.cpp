@@ -16,124 +16,124 @@ class TWorksheetReader final : public TXmlHandler {
 public:
     TWorksheetReader(std::string_view partName, const TSharedStrings* strings,
                      TTableAssembler& assembler)
-        : PartName(partName), Strings(strings), Assembler(assembler) {}
+        : FPartName(partName), FStrings(strings), FAssembler(assembler) {}
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
         if (IsSheetElement(name, "sheetData")) {
-            InSheetData = true;
-        } else if (InSheetData && IsSheetElement(name, "row")) {
+            FInSheetData = true;
+        } else if (FInSheetData && IsSheetElement(name, "row")) {
             StartRow(attributes);
-        } else if (InRow && IsSheetElement(name, "c")) {
+        } else if (FInRow && IsSheetElement(name, "c")) {
             StartCell(attributes);
-        } else if (InCell && IsSheetElement(name, "v")) {
-            InValue = true;
-        } else if (InCell && IsSheetElement(name, "is")) {
-            InInline = true;
-        } else if (InInline && IsSheetElement(name, "rPh")) {
-            ++Phonetic;
-        } else if (InInline && Phonetic == 0 && IsSheetElement(name, "t")) {
-            InInlineText = true;
+        } else if (FInCell && IsSheetElement(name, "v")) {
+            FInValue = true;
+        } else if (FInCell && IsSheetElement(name, "is")) {
+            FInInline = true;
+        } else if (FInInline && IsSheetElement(name, "rPh")) {
+            ++FPhonetic;
+        } else if (FInInline && FPhonetic == 0 && IsSheetElement(name, "t")) {
+            FInInlineText = true;
         }
     }
 
     void EndElement(const TXmlName& name) override {
         if (IsSheetElement(name, "sheetData")) {
-            InSheetData = false;
-        } else if (InRow && IsSheetElement(name, "row")) {
+            FInSheetData = false;
+        } else if (FInRow && IsSheetElement(name, "row")) {
             EndRow();
-        } else if (InCell && IsSheetElement(name, "c")) {
+        } else if (FInCell && IsSheetElement(name, "c")) {
             EndCell();
         } else if (IsSheetElement(name, "v")) {
-            InValue = false;
+            FInValue = false;
         } else if (IsSheetElement(name, "is")) {
-            InInline = false;
-        } else if (IsSheetElement(name, "rPh") && Phonetic > 0) {
-            --Phonetic;
+            FInInline = false;
+        } else if (IsSheetElement(name, "rPh") && FPhonetic > 0) {
+            --FPhonetic;
         } else if (IsSheetElement(name, "t")) {
-            InInlineText = false;
+            FInInlineText = false;
         }
     }
 
     void Text(std::string_view text) override {
-        if (InValue)
-            Value += text;
-        else if (InInlineText)
-            Inline += text;
+        if (FInValue)
+            FValue += text;
+        else if (FInInlineText)
+            FInline += text;
     }
 
 private:
     [[noreturn]] void ThrowDamaged(const std::string& what) const {
         throw TFileError("workbook",
-                          "is damaged: in its part " + std::string(PartName) + ", " + what + ".");
+                          "is damaged: in its part " + std::string(FPartName) + ", " + what + ".");
     }
 
     void StartRow(const TXmlAttributes& attributes) {
         const std::optional<std::string_view> r = attributes.Plain("r");
-        const std::optional<size_t> number = r ? ParseRowNumber(*r) : std::optional(LastRow + 1);
+        const std::optional<size_t> number = r ? ParseRowNumber(*r) : std::optional(FLastRow + 1);
         if (!number || *number > MaxSheetRows)
             ThrowDamaged("a row has the number \"" + std::string(r.value_or("")) + "\"");
-        if (*number <= LastRow) {
+        if (*number <= FLastRow) {
             ThrowDamaged("row " + std::to_string(*number) + " comes after row " +
-                         std::to_string(LastRow));
+                         std::to_string(FLastRow));
         }
-        Row = *number;
-        LastRow = *number;
-        LastColumn.reset();
-        Cells.clear();
-        InRow = true;
+        FRow = *number;
+        FLastRow = *number;
+        FLastColumn.reset();
+        FCells.clear();
+        FInRow = true;
     }
 
     void StartCell(const TXmlAttributes& attributes) {
         const std::optional<std::string_view> r = attributes.Plain("r");
         const std::optional<size_t> column =
-            r ? ColumnOfReference(*r) : std::optional(LastColumn ? *LastColumn + 1 : 0);
+            r ? ColumnOfReference(*r) : std::optional(FLastColumn ? *FLastColumn + 1 : 0);
         if (!column || *column >= MaxSheetColumns)
-            ThrowDamaged("row " + std::to_string(Row) + " has a cell named \"" +
+            ThrowDamaged("row " + std::to_string(FRow) + " has a cell named \"" +
                          std::string(r.value_or("")) + "\"");
-        if (LastColumn && *column <= *LastColumn) {
-            ThrowDamaged("cell " + CellName(*column, Row) + " comes after cell " +
-                         CellName(*LastColumn, Row));
+        if (FLastColumn && *column <= *FLastColumn) {
+            ThrowDamaged("cell " + CellName(*column, FRow) + " comes after cell " +
+                         CellName(*FLastColumn, FRow));
         }
-        Column = *column;
-        LastColumn = *column;
-        Type = attributes.Plain("t").value_or("n");
-        Value.clear();
-        Inline.clear();
-        Phonetic = 0;
-        InCell = true;
+        FColumn = *column;
+        FLastColumn = *column;
+        FType = attributes.Plain("t").value_or("n");
+        FValue.clear();
+        FInline.clear();
+        FPhonetic = 0;
+        FInCell = true;
     }
 
     void EndCell() {
-        InCell = InValue = InInline = InInlineText = false;
+        FInCell = FInValue = FInInline = FInInlineText = false;
         std::string text = CellText();
         if (text.empty()) return; // formatted but empty: no text, no width
-        if (Column >= Assembler.Limits().MaxColumns) Assembler.ThrowTooManyColumns(Row);
-        Assembler.CheckCellBytes(text.size(), Column, Row);
-        if (Cells.size() <= Column) Cells.resize(Column + 1);
-        Cells[Column] = std::move(text);
+        if (FColumn >= FAssembler.Limits().MaxColumns) FAssembler.ThrowTooManyColumns(FRow);
+        FAssembler.CheckCellBytes(text.size(), FColumn, FRow);
+        if (FCells.size() <= FColumn) FCells.resize(FColumn + 1);
+        FCells[FColumn] = std::move(text);
     }
 
     std::string CellText() const {
-        if (Type == "s") {
-            if (Value.empty()) return {};
-            const std::optional<size_t> index = SharedIndex(Value);
-            if (!index) ThrowDamaged("cell " + CellName(Column, Row) + " names no shared string");
-            if (!Strings || *index >= Strings->Size()) {
-                ThrowDamaged("cell " + CellName(Column, Row) + " refers to shared string " +
+        if (FType == "s") {
+            if (FValue.empty()) return {};
+            const std::optional<size_t> index = SharedIndex(FValue);
+            if (!index) ThrowDamaged("cell " + CellName(FColumn, FRow) + " names no shared string");
+            if (!FStrings || *index >= FStrings->Size()) {
+                ThrowDamaged("cell " + CellName(FColumn, FRow) + " refers to shared string " +
                              std::to_string(*index) + ", but the workbook has " +
-                             (Strings ? "only " + std::to_string(Strings->Size())
+                             (FStrings ? "only " + std::to_string(FStrings->Size())
                                       : std::string("no shared strings")));
             }
-            return std::string((*Strings)[*index]);
+            return std::string((*FStrings)[*index]);
         }
-        if (Type == "inlineStr") return WorkbookText(Inline);
-        if (Type == "str") return WorkbookText(Value);
-        if (Type == "b") {
-            if (Value == "1") return "TRUE";
-            if (Value == "0") return "FALSE";
+        if (FType == "inlineStr") return WorkbookText(FInline);
+        if (FType == "str") return WorkbookText(FValue);
+        if (FType == "b") {
+            if (FValue == "1") return "TRUE";
+            if (FValue == "0") return "FALSE";
         }
         // Numbers, errors ("#N/A") and dates of the strict form, as written.
-        return Value;
+        return FValue;
     }
 
     static std::optional<size_t> SharedIndex(std::string_view text) {
@@ -149,33 +149,33 @@ private:
     // A row is as wide as its last cell with text, and at least as wide as
     // the header: in a worksheet every row has every column.
     void EndRow() {
-        InRow = false;
-        if (Assembler.HasHeader() && Cells.size() < Assembler.HeaderSize())
-            Cells.resize(Assembler.HeaderSize());
-        Assembler.Add(Row, std::move(Cells));
-        Cells = {};
+        FInRow = false;
+        if (FAssembler.HasHeader() && FCells.size() < FAssembler.HeaderSize())
+            FCells.resize(FAssembler.HeaderSize());
+        FAssembler.Add(FRow, std::move(FCells));
+        FCells = {};
     }
 
-    std::string_view PartName;
-    const TSharedStrings* Strings;
-    TTableAssembler& Assembler;
+    std::string_view FPartName;
+    const TSharedStrings* FStrings;
+    TTableAssembler& FAssembler;
 
-    bool InSheetData = false;
-    bool InRow = false;
-    bool InCell = false;
-    bool InValue = false;
-    bool InInline = false;
-    bool InInlineText = false;
-    size_t Phonetic = 0;
+    bool FInSheetData = false;
+    bool FInRow = false;
+    bool FInCell = false;
+    bool FInValue = false;
+    bool FInInline = false;
+    bool FInInlineText = false;
+    size_t FPhonetic = 0;
 
-    size_t LastRow = 0;
-    size_t Row = 0;
-    std::optional<size_t> LastColumn;
-    size_t Column = 0;
-    std::string Type;
-    std::string Value;
-    std::string Inline;
-    std::vector<std::string> Cells;
+    size_t FLastRow = 0;
+    size_t FRow = 0;
+    std::optional<size_t> FLastColumn;
+    size_t FColumn = 0;
+    std::string FType;
+    std::string FValue;
+    std::string FInline;
+    std::vector<std::string> FCells;
 };
 
 } // namespace

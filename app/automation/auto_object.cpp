@@ -4,7 +4,7 @@
 
 #include <utility>
 
-TAutoObject::TAutoObject(std::unique_ptr<TAutoDispatch> dispatch) : Dispatch(std::move(dispatch)) {}
+TAutoObject::TAutoObject(std::unique_ptr<TAutoDispatch> dispatch) : FDispatch(std::move(dispatch)) {}
 
 TAutoObject TAutoObject::Get(std::string_view member) {
     return Invoke(member, ikGet, {});
@@ -21,13 +21,13 @@ void TAutoObject::Put(std::string_view member, TAutoArg value) {
 void TAutoObject::Release() {
     // Taken out first so that a throwing release still leaves the handle empty
     // and the reference is not released twice.
-    std::unique_ptr<TAutoDispatch> dispatch = std::move(Dispatch);
+    std::unique_ptr<TAutoDispatch> dispatch = std::move(FDispatch);
     if (dispatch) dispatch->Release();
 }
 
 TAutoObject TAutoObject::Invoke(std::string_view member, TInvokeKind kind,
                                 std::span<const TAutoArg> args) {
-    if (!Dispatch)
+    if (!FDispatch)
         throw Exception("Automation: no object to invoke \"" + std::string(member) + "\" on");
-    return TAutoObject(Dispatch->Invoke(member, kind, args));
+    return TAutoObject(FDispatch->Invoke(member, kind, args));
 }

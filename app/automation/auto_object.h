@@ -44,7 +44,7 @@ public:
     TAutoObject() = default;
     explicit TAutoObject(std::unique_ptr<TAutoDispatch> dispatch);
 
-    explicit operator bool() const { return Dispatch != nullptr; }
+    explicit operator bool() const { return FDispatch != nullptr; }
 
     TAutoObject Get(std::string_view member);
     TAutoObject Call(std::string_view member, std::initializer_list<TAutoArg> args = {});
@@ -57,5 +57,5 @@ public:
 private:
     TAutoObject Invoke(std::string_view member, TInvokeKind kind, std::span<const TAutoArg> args);
 
-    std::unique_ptr<TAutoDispatch> Dispatch;
+    std::unique_ptr<TAutoDispatch> FDispatch;
 };

@@ -37,31 +37,31 @@ std::string HexResult(HRESULT hr) {
 // Owns one IDispatch reference; the destructor releases it.
 class TComDispatch : public TAutoDispatch {
 public:
-    explicit TComDispatch(IDispatch* dispatch) : Dispatch(dispatch) {}
+    explicit TComDispatch(IDispatch* dispatch) : FDispatch(dispatch) {}
     ~TComDispatch() override {
-        if (Dispatch) Dispatch->Release();
+        if (FDispatch) FDispatch->Release();
     }
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override;
 
     void Release() override {
-        IDispatch* dispatch = Dispatch;
-        Dispatch = nullptr;
+        IDispatch* dispatch = FDispatch;
+        FDispatch = nullptr;
         if (dispatch) dispatch->Release();
     }
 
 private:
-    IDispatch* Dispatch;
+    IDispatch* FDispatch;
 };
 
 // The VARIANTs of one call, cleared on every path.
 class TVariantArgs {
 public:
-    explicit TVariantArgs(std::span<const TAutoArg> args) : Values(args.size()) {
+    explicit TVariantArgs(std::span<const TAutoArg> args) : FValues(args.size()) {
         // IDispatch takes its arguments last to first.
         for (size_t i = 0; i < args.size(); ++i) {
-            VARIANT& value = Values[args.size() - 1 - i];
+            VARIANT& value = FValues[args.size() - 1 - i];
             VariantInit(&value);
             if (const bool* flag = std::get_if<bool>(&args[i])) {
                 value.vt = VT_BOOL;
@@ -80,17 +80,17 @@ public:
         }
     }
     ~TVariantArgs() {
-        for (VARIANT& value : Values)
+        for (VARIANT& value : FValues)
             VariantClear(&value);
     }
     TVariantArgs(const TVariantArgs&) = delete;
     TVariantArgs& operator=(const TVariantArgs&) = delete;
 
-    VARIANT* Data() { return Values.empty() ? nullptr : Values.data(); }
-    UINT Count() const { return static_cast<UINT>(Values.size()); }
+    VARIANT* Data() { return FValues.empty() ? nullptr : FValues.data(); }
+    UINT Count() const { return static_cast<UINT>(FValues.size()); }
 
 private:
-    std::vector<VARIANT> Values;
+    std::vector<VARIANT> FValues;
 };
 
 class TExceptionInfo {
@@ -122,11 +122,11 @@ std::unique_ptr<TAutoDispatch> TakeObject(VARIANT& result) {
 
 std::unique_ptr<TAutoDispatch> TComDispatch::Invoke(std::string_view member, TInvokeKind kind,
                                                     std::span<const TAutoArg> args) {
-    if (!Dispatch) throw Exception("Automation: the reference was released");
+    if (!FDispatch) throw Exception("Automation: the reference was released");
     std::wstring name = Widen(member);
     LPOLESTR names[] = {name.data()};
     DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = Dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    HRESULT hr = FDispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) Fail("unknown member \"" + std::string(member) + "\"", hr);
 
     TVariantArgs values(args);
@@ -144,7 +144,7 @@ std::unique_ptr<TAutoDispatch> TComDispatch::Invoke(std::string_view member, TIn
     VariantInit(&result);
     TExceptionInfo error;
     UINT badArg = 0;
-    hr = Dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+    hr = FDispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
                           kind == ikPut ? nullptr : &result, &error.Info, &badArg);
     if (FAILED(hr)) {
         VariantClear(&result);
@@ -181,11 +181,11 @@ TAutoObject Wrap(IUnknown* unknown, std::string_view progId) {
 TComAutomationServer::TComAutomationServer() {
     // S_FALSE means the thread already had its apartment: still ours to balance.
     const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    OwnsApartment = SUCCEEDED(hr);
+    FOwnsApartment = SUCCEEDED(hr);
 }
 
 TComAutomationServer::~TComAutomationServer() {
-    if (OwnsApartment) CoUninitialize();
+    if (FOwnsApartment) CoUninitialize();
 }
 
 TAutoObject TComAutomationServer::AttachToRunning(std::string_view progId) {

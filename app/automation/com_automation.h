@@ -14,5 +14,5 @@ public:
     TAutoObject CreateInstance(std::string_view progId) override;
 
 private:
-    bool OwnsApartment = false;
+    bool FOwnsApartment = false;
 };

@@ -156,11 +156,11 @@ void Finish(TOpenDocument& document) {
 class TDocumentHold {
 public:
     explicit TDocumentHold(std::shared_ptr<TOpenDocument> document)
-        : Document(std::move(document)) {
-        ++Document->Holders;
+        : FDocument(std::move(document)) {
+        ++FDocument->Holders;
     }
     ~TDocumentHold() {
-        if (!Document) return;
+        if (!FDocument) return;
         try {
             Release();
         } catch (const Exception& error) {
@@ -172,25 +172,25 @@ public:
     TDocumentHold& operator=(const TDocumentHold&) = delete;
 
     void Release() {
-        std::shared_ptr<TOpenDocument> document = std::move(Document);
+        std::shared_ptr<TOpenDocument> document = std::move(FDocument);
         if (document && --document->Holders == 0) Finish(*document);
     }
 
-    TOpenDocument* operator->() const { return Document.get(); }
-    const std::shared_ptr<TOpenDocument>& Shared() const { return Document; }
+    TOpenDocument* operator->() const { return FDocument.get(); }
+    const std::shared_ptr<TOpenDocument>& Shared() const { return FDocument; }
 
 private:
-    std::shared_ptr<TOpenDocument> Document;
+    std::shared_ptr<TOpenDocument> FDocument;
 };
 
 // One object of the server's model, answering to its members by name.
 class TServerObject : public TAutoDispatch {
 public:
-    explicit TServerObject(const char* kind) : Kind(kind) {}
+    explicit TServerObject(const char* kind) : FKind(kind) {}
 
 protected:
     [[noreturn]] void Unknown(std::string_view member) const {
-        Fail(std::string("the ") + Kind + " object has no member " + Quoted(member));
+        Fail(std::string("the ") + FKind + " object has no member " + Quoted(member));
     }
     // A property read or a method call without arguments.
     void ExpectGet(std::string_view member, TInvokeKind kind,
@@ -209,166 +209,166 @@ protected:
     }
 
 private:
-    const char* Kind;
+    const char* FKind;
 };
 
 class TFontObject : public TServerObject {
 public:
     TFontObject(std::shared_ptr<TOpenDocument> document, TTextRange range)
-        : TServerObject("Font"), Document(std::move(document)), Range(range) {}
+        : TServerObject("Font"), FDocument(std::move(document)), FRange(range) {}
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override {
         if (!SameName(member, "Bold")) Unknown(member);
         const bool bold = Argument<bool>(member, kind, args, ikPut, "Boolean");
-        Document->Model.SetBold(Range, bold);
-        ++Document->Revision;
+        FDocument->Model.SetBold(FRange, bold);
+        ++FDocument->Revision;
         return nullptr;
     }
-    void Release() override { Document.Release(); }
+    void Release() override { FDocument.Release(); }
 
 private:
-    TDocumentHold Document;
-    TTextRange Range;
+    TDocumentHold FDocument;
+    TTextRange FRange;
 };
 
 class TRangeObject : public TServerObject {
 public:
     TRangeObject(std::shared_ptr<TOpenDocument> document, TTextRange range)
-        : TServerObject("Range"), Document(std::move(document)), Range(range) {}
+        : TServerObject("Range"), FDocument(std::move(document)), FRange(range) {}
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override {
         if (SameName(member, "InsertBefore")) {
             const auto& text = Argument<std::u16string>(member, kind, args, ikMethod, "string");
-            Document->Model.InsertBefore(Range, text);
-            ++Document->Revision;
+            FDocument->Model.InsertBefore(FRange, text);
+            ++FDocument->Revision;
             return nullptr;
         }
         if (SameName(member, "Font")) {
             ExpectGet(member, kind, args);
-            return std::make_unique<TFontObject>(Document.Shared(), Range);
+            return std::make_unique<TFontObject>(FDocument.Shared(), FRange);
         }
         Unknown(member);
     }
-    void Release() override { Document.Release(); }
+    void Release() override { FDocument.Release(); }
 
 private:
-    TDocumentHold Document;
-    TTextRange Range;
+    TDocumentHold FDocument;
+    TTextRange FRange;
 };
 
 class TParagraphObject : public TServerObject {
 public:
     TParagraphObject(std::shared_ptr<TOpenDocument> document, int index)
-        : TServerObject("Paragraph"), Document(std::move(document)), Index(index) {}
+        : TServerObject("Paragraph"), FDocument(std::move(document)), FIndex(index) {}
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override {
         if (!SameName(member, "Range")) Unknown(member);
         ExpectGet(member, kind, args);
-        return std::make_unique<TRangeObject>(Document.Shared(),
-                                              Document->Model.ParagraphRange(Index));
+        return std::make_unique<TRangeObject>(FDocument.Shared(),
+                                              FDocument->Model.ParagraphRange(FIndex));
     }
-    void Release() override { Document.Release(); }
+    void Release() override { FDocument.Release(); }
 
 private:
-    TDocumentHold Document;
-    int Index;
+    TDocumentHold FDocument;
+    int FIndex;
 };
 
 class TParagraphsObject : public TServerObject {
 public:
     explicit TParagraphsObject(std::shared_ptr<TOpenDocument> document)
-        : TServerObject("Paragraphs"), Document(std::move(document)) {}
+        : TServerObject("Paragraphs"), FDocument(std::move(document)) {}
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override {
         if (!SameName(member, "Item")) Unknown(member);
         const int32_t index = Argument<int32_t>(member, kind, args, ikMethod, "integer");
-        if (index < 1 || index > Document->Model.ParagraphCount())
+        if (index < 1 || index > FDocument->Model.ParagraphCount())
             Fail("there is no paragraph " + std::to_string(index));
-        return std::make_unique<TParagraphObject>(Document.Shared(), index - 1);
+        return std::make_unique<TParagraphObject>(FDocument.Shared(), index - 1);
     }
-    void Release() override { Document.Release(); }
+    void Release() override { FDocument.Release(); }
 
 private:
-    TDocumentHold Document;
+    TDocumentHold FDocument;
 };
 
 class TDocumentObject : public TServerObject {
 public:
     explicit TDocumentObject(std::shared_ptr<TOpenDocument> document)
-        : TServerObject("Document"), Document(std::move(document)) {}
+        : TServerObject("Document"), FDocument(std::move(document)) {}
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override {
         if (!SameName(member, "Paragraphs")) Unknown(member);
         ExpectGet(member, kind, args);
-        return std::make_unique<TParagraphsObject>(Document.Shared());
+        return std::make_unique<TParagraphsObject>(FDocument.Shared());
     }
-    void Release() override { Document.Release(); }
+    void Release() override { FDocument.Release(); }
 
 private:
-    TDocumentHold Document;
+    TDocumentHold FDocument;
 };
 
 class TSelectionObject : public TServerObject {
 public:
     explicit TSelectionObject(std::shared_ptr<TOpenDocument> document)
-        : TServerObject("Selection"), Document(std::move(document)) {}
+        : TServerObject("Selection"), FDocument(std::move(document)) {}
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override {
         if (!SameName(member, "Paste")) Unknown(member);
         ExpectGet(member, kind, args);
-        const TDocumentServerOptions& options = Document->Word->Server->Options;
-        Document->Model.Paste(PastedPicture(options.Clipboard ? options.Clipboard() : nullptr));
-        ++Document->Revision;
+        const TDocumentServerOptions& options = FDocument->Word->Server->Options;
+        FDocument->Model.Paste(PastedPicture(options.Clipboard ? options.Clipboard() : nullptr));
+        ++FDocument->Revision;
         return nullptr;
     }
-    void Release() override { Document.Release(); }
+    void Release() override { FDocument.Release(); }
 
 private:
-    TDocumentHold Document;
+    TDocumentHold FDocument;
 };
 
 class TDocumentsObject : public TServerObject {
 public:
     explicit TDocumentsObject(std::shared_ptr<TWordInstance> word)
-        : TServerObject("Documents"), Word(std::move(word)) {}
+        : TServerObject("Documents"), FWord(std::move(word)) {}
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override {
         if (!SameName(member, "Add")) Unknown(member);
         ExpectGet(member, kind, args);
         auto document = std::make_shared<TOpenDocument>();
-        document->Word = Word;
+        document->Word = FWord;
         // The new document takes the focus, its insertion point at its start.
-        Word->Active = document;
+        FWord->Active = document;
         return std::make_unique<TDocumentObject>(std::move(document));
     }
 
 private:
-    std::shared_ptr<TWordInstance> Word;
+    std::shared_ptr<TWordInstance> FWord;
 };
 
 class TApplicationObject : public TServerObject {
 public:
     explicit TApplicationObject(std::shared_ptr<TWordInstance> word)
-        : TServerObject("Application"), Word(std::move(word)) {}
+        : TServerObject("Application"), FWord(std::move(word)) {}
 
     std::unique_ptr<TAutoDispatch> Invoke(std::string_view member, TInvokeKind kind,
                                           std::span<const TAutoArg> args) override {
         if (SameName(member, "Visible")) {
-            Word->Visible = Argument<bool>(member, kind, args, ikPut, "Boolean");
+            FWord->Visible = Argument<bool>(member, kind, args, ikPut, "Boolean");
             return nullptr;
         }
         ExpectGet(member, kind, args);
-        if (SameName(member, "Application")) return std::make_unique<TApplicationObject>(Word);
-        if (SameName(member, "Documents")) return std::make_unique<TDocumentsObject>(Word);
+        if (SameName(member, "Application")) return std::make_unique<TApplicationObject>(FWord);
+        if (SameName(member, "Documents")) return std::make_unique<TDocumentsObject>(FWord);
         if (SameName(member, "Selection")) {
-            std::shared_ptr<TOpenDocument> active = Word->Active.lock();
+            std::shared_ptr<TOpenDocument> active = FWord->Active.lock();
             if (!active) Fail("there is no document to select in");
             return std::make_unique<TSelectionObject>(std::move(active));
         }
@@ -376,7 +376,7 @@ public:
     }
 
 private:
-    std::shared_ptr<TWordInstance> Word;
+    std::shared_ptr<TWordInstance> FWord;
 };
 
 // How long an opener may take to say that it cannot show the document. A
@@ -452,8 +452,8 @@ TDocumentServerOptions DesktopDocumentServerOptions(const TDocumentPlacement& pl
 }
 
 TDocumentServer::TDocumentServer(TDocumentServerOptions options)
-    : State(std::make_shared<TDocumentServerState>()) {
-    State->Options = std::move(options);
+    : FState(std::make_shared<TDocumentServerState>()) {
+    FState->Options = std::move(options);
 }
 
 TDocumentServer::~TDocumentServer() = default;
@@ -465,10 +465,10 @@ TAutoObject TDocumentServer::AttachToRunning(std::string_view progId) {
 TAutoObject TDocumentServer::CreateInstance(std::string_view progId) {
     if (!SameName(progId, kWordProgId)) Fail(Quoted(progId) + " is not registered");
     auto word = std::make_shared<TWordInstance>();
-    word->Server = State;
+    word->Server = FState;
     return TAutoObject(std::make_unique<TApplicationObject>(std::move(word)));
 }
 
 std::vector<QString> TDocumentServer::WrittenDocuments() const {
-    return State->Written;
+    return FState->Written;
 }

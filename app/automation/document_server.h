@@ -62,5 +62,5 @@ public:
     std::vector<QString> WrittenDocuments() const;
 
 private:
-    std::shared_ptr<TDocumentServerState> State;
+    std::shared_ptr<TDocumentServerState> FState;
 };

@@ -59,31 +59,31 @@ void AddNumericAndCutRuns(TPDF417SegmentList& list, const uint8_t* data, int32_t
 // moving the tail of the array.
 class TMergeWalk {
 public:
-    explicit TMergeWalk(TPDF417SegmentList& list) : List(list) {}
+    explicit TMergeWalk(TPDF417SegmentList& list) : FList(list) {}
 
-    bool AtEnd() const { return Next == List.Count; }
-    TPDF417Segment* Left() { return Done > 0 ? &List.Items[Done - 1] : nullptr; }
-    TPDF417Segment* Entry() { return &List.Items[Next]; }
-    TPDF417Segment* Right() { return Next + 1 < List.Count ? &List.Items[Next + 1] : nullptr; }
+    bool AtEnd() const { return FNext == FList.Count; }
+    TPDF417Segment* Left() { return FDone > 0 ? &FList.Items[FDone - 1] : nullptr; }
+    TPDF417Segment* Entry() { return &FList.Items[FNext]; }
+    TPDF417Segment* Right() { return FNext + 1 < FList.Count ? &FList.Items[FNext + 1] : nullptr; }
 
-    void Advance() { List.Items[Done++] = List.Items[Next++]; }
+    void Advance() { FList.Items[FDone++] = FList.Items[FNext++]; }
     void StepBack() {
-        if (Done > 0) List.Items[--Next] = List.Items[--Done];
+        if (FDone > 0) FList.Items[--FNext] = FList.Items[--FDone];
     }
-    void DeleteLeft() { Done--; }
-    void DeleteEntry() { Next++; }
+    void DeleteLeft() { FDone--; }
+    void DeleteEntry() { FNext++; }
     // The entry moves into the right neighbour's place.
     void DeleteRight() {
-        List.Items[Next + 1] = List.Items[Next];
-        Next++;
+        FList.Items[FNext + 1] = FList.Items[FNext];
+        FNext++;
     }
     // Closes the gap: the walk has reached the end, every entry is examined.
-    void Finish() { List.Count = Done; }
+    void Finish() { FList.Count = FDone; }
 
 private:
-    TPDF417SegmentList& List;
-    int32_t Done = 0;
-    int32_t Next = 0;
+    TPDF417SegmentList& FList;
+    int32_t FDone = 0;
+    int32_t FNext = 0;
 };
 
 template <typename Merge> void MergeWalking(TPDF417SegmentList& list, Merge merge) {

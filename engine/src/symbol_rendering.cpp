@@ -19,15 +19,15 @@ int32_t BytesPerRow(int32_t rowWidth) {
 // byte.
 class TRowWriter {
 public:
-    explicit TRowWriter(uint8_t* row) : Out(row) {}
+    explicit TRowWriter(uint8_t* row) : FOut(row) {}
 
     void Put(uint32_t pattern, int32_t modules) {
         // At most 31 bits wait here before a pattern of at most 18 comes in.
-        Pending = Pending << modules | pattern;
-        PendingBits += modules;
-        if (PendingBits >= 32) {
-            PendingBits -= 32;
-            StoreWord(static_cast<uint32_t>(Pending >> PendingBits));
+        FPending = FPending << modules | pattern;
+        FPendingBits += modules;
+        if (FPendingBits >= 32) {
+            FPendingBits -= 32;
+            StoreWord(static_cast<uint32_t>(FPending >> FPendingBits));
         }
     }
 
@@ -35,27 +35,27 @@ public:
     // may run into the next row, which is drawn over it afterwards; the last
     // row stores its bytes exactly.
     void Finish(const uint8_t* end) {
-        const auto word = static_cast<uint32_t>(Pending << (32 - PendingBits));
-        if (end - Out >= 4) {
+        const auto word = static_cast<uint32_t>(FPending << (32 - FPendingBits));
+        if (end - FOut >= 4) {
             StoreWord(word);
             return;
         }
-        for (int32_t i = 0; i < (PendingBits + 7) / 8; ++i)
-            Out[i] = static_cast<uint8_t>(word >> (24 - 8 * i));
+        for (int32_t i = 0; i < (FPendingBits + 7) / 8; ++i)
+            FOut[i] = static_cast<uint8_t>(word >> (24 - 8 * i));
     }
 
 private:
     void StoreWord(uint32_t word) {
-        Out[0] = static_cast<uint8_t>(word >> 24);
-        Out[1] = static_cast<uint8_t>(word >> 16);
-        Out[2] = static_cast<uint8_t>(word >> 8);
-        Out[3] = static_cast<uint8_t>(word);
-        Out += 4;
+        FOut[0] = static_cast<uint8_t>(word >> 24);
+        FOut[1] = static_cast<uint8_t>(word >> 16);
+        FOut[2] = static_cast<uint8_t>(word >> 8);
+        FOut[3] = static_cast<uint8_t>(word);
+        FOut += 4;
     }
 
-    uint8_t* Out;
-    uint64_t Pending = 0;
-    int32_t PendingBits = 0;
+    uint8_t* FOut;
+    uint64_t FPending = 0;
+    int32_t FPendingBits = 0;
 };
 
 // Row indicators of ISO/IEC 15438: each row's cluster carries a different pair
