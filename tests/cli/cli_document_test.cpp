@@ -108,7 +108,11 @@ TEST(DocumentCommandTest, AFolderGetsANewDocumentThatTheOpenerIsGiven) {
     const QString opener = dir.filePath("opener.sh");
     QFile script(opener);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n").toUtf8());
+    // The opener runs on after the tool has returned: it writes the path
+    // beside and renames it, so that the file appears whole or not at all.
+    script.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + ".part' && mv '" + opened +
+                  ".part' '" + opened + "'\n")
+                     .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -128,7 +132,7 @@ TEST(DocumentCommandTest, AFolderGetsANewDocumentThatTheOpenerIsGiven) {
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith("A-1_")) << path.toStdString();
         EXPECT_TRUE(files.contains(QFileInfo(path).fileName())) << path.toStdString();
     }
-    for (int wait = 0; wait < 100 && !QFile::exists(opened); ++wait)
+    for (int wait = 0; wait < 1200 && !QFile::exists(opened); ++wait)
         QThread::msleep(50);
     QFile result(opened);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
