@@ -2,6 +2,7 @@
 
 #include "exception.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -37,7 +38,8 @@ constexpr int MaxNameAttempts = 1000;
 
 // A name nobody else picks by chance; creation with O_EXCL makes it safe.
 fs::path TemporaryName(const fs::path& folder, int attempt) {
-    static unsigned counter = 0;
+    // The batch writes from several threads at once.
+    static std::atomic<unsigned> counter = 0;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     const auto mix = static_cast<unsigned long long>(now) * 2654435761u + ++counter + attempt;
     return folder / (".trelvanic-" + std::to_string(mix % 100000000) + ".part");
