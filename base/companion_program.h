@@ -1,7 +1,7 @@
 // The programs that do parts of Trelvanic's work in processes of their own
-// (readers of files from outside, which load libraries the others do not
-// need) lie beside the program that runs them (a build tree's folder, an
-// install into one folder) or in the installed libexec folder.
+// (the page reader, whose decoder may fault on a damaged page) lie beside the
+// program that runs them (a build tree's folder, an install into one folder)
+// or in the installed libexec folder.
 #pragma once
 
 #include <filesystem>

@@ -5,20 +5,20 @@
 std::span<const TCliCommand> CliCommands() {
     static constexpr std::array commands{
         TCliCommand{"record", "print the document barcode record or the information text",
-                    RecordOrForward},
+                    RunRecordCommand},
         TCliCommand{"encode",
                     "encode bytes or codewords as a PDF417 symbol (info, PNG, SVG, EMF or PBM)",
                     RunEncodeCommand},
         TCliCommand{"document", "write the Word document that the window's export writes (.docx)",
-                    DocumentOrForward},
+                    RunDocumentCommand},
         TCliCommand{"fields", "read the fields an official document (.docx) states by its layout",
-                    ForwardFieldsCommand},
+                    RunFieldsCommand},
         TCliCommand{"stamp", "stamp the symbol into one's own Word document (.docx), page 1",
-                    ForwardStampCommand},
+                    RunStampCommand},
         TCliCommand{"scan", "read document barcodes on scans and PDFs back into their fields",
-                    ForwardScanCommand},
+                    RunScanCommand},
         TCliCommand{"batch", "turn a table of documents (CSV, .xlsx) into documents and symbols",
-                    ForwardBatchCommand},
+                    RunBatchCommand},
     };
     return commands;
 }

@@ -1,6 +1,8 @@
 #include "field_options.h"
 
+#include "docx_file.h"
 #include "field_values.h"
+#include "layout_reader.h"
 
 #include <ctime>
 
@@ -40,7 +42,7 @@ TDocumentFields ReadFieldOptions(const TCommandLine& line) {
     TDocumentFields fields = StartDocumentFields(std::time(nullptr));
     if (const std::optional<std::string> document = line.Value(FieldsFromOption)) {
         if (document->empty()) line.Fail("The option \"--fields-from\" needs a .docx document.");
-        fields = WithFieldsStatedBy(*document, std::move(fields));
+        fields = WithProposals(std::move(fields), ReadOfficialLayout(ReadDocxFile(*document)));
     }
     for (size_t i = 0; i < FieldOptions.size(); ++i) {
         const TFieldOption& option = FieldOptions[i];

@@ -51,11 +51,6 @@ WithFieldOptions(const std::array<TOptionSpec, N>& own) {
 // The help block that lists the field options and how values are taken.
 std::string FieldOptionsHelp();
 
-// What the official document at `path` states by its layout put over
-// `fields`. trelvanic-cli-fields reads it (fields_source.cpp); trelvanic-cli
-// hands a command with --fields-from over to that program first.
-TDocumentFields WithFieldsStatedBy(const std::string& path, TDocumentFields fields);
-
 // The fields as the window starts with them, overridden by what the document
 // of --fields-from states, overridden by the options given. Throws a usage
 // error for a line break in a single-line field, Exception for a character

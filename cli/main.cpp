@@ -1,6 +1,6 @@
-// trelvanic-cli: the document barcode record and the PDF417 engine from the
-// command line. main dispatches to a subcommand and turns errors into exit
-// codes; nothing else happens here.
+// trelvanic-cli: the document barcode record, the PDF417 engine and the
+// documents around them from the command line. main dispatches to a
+// subcommand and turns errors into exit codes; nothing else happens here.
 #include "cli_error.h"
 #include "command_table.h"
 #include "output.h"

@@ -1,5 +1,5 @@
 // trelvanic-cli fields, and --fields-from of record and document: the fields
-// an official document states, read in trelvanic-cli-fields.
+// an official document states by its layout.
 #include "cli_runner.h"
 #include "document_record.h"
 #include "gbk_codec.h"

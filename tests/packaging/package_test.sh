@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: cpack builds it from the build tree,
 # lintian finds nothing wrong with it, it is unpacked into a temporary root,
-# the unpacked trelvanic-cli makes a record and a document and reads a table,
-# its helper programs found where the package put them, and the unpacked
+# the unpacked trelvanic-cli makes a record and a document, reads a table and
+# a scan, the page reader found where the package put it, and the unpacked
 # program shows its window on a virtual display.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
@@ -20,8 +20,7 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {
   grep -v 'root privileges' "$work/lintian.log"; echo "lintian finds faults"; exit 1; }
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for file in usr/bin/trelvanic usr/bin/trelvanic-cli usr/libexec/trelvanic/trelvanic-cli-scan \
-            usr/libexec/trelvanic/trelvanic-cli-batch usr/libexec/trelvanic/trelvanic-page-reader \
+for file in usr/bin/trelvanic usr/bin/trelvanic-cli usr/libexec/trelvanic/trelvanic-page-reader \
             usr/share/applications/trelvanic.desktop \
             usr/share/trelvanic/trelvanic-help.html usr/share/doc/trelvanic/copyright \
             usr/share/man/man1/trelvanic-cli.1.gz usr/share/icons/hicolor/scalable/apps/trelvanic.svg; do
