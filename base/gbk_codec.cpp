@@ -1,6 +1,7 @@
 #include "gbk_codec.h"
 
 #include "exception.h"
+#include "unicode_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,36 +18,6 @@
 
 namespace {
 
-// Decodes one strictly valid UTF-8 sequence at `pos` (no overlong forms, no
-// surrogates, nothing above U+10FFFF); returns its length, 0 if invalid.
-size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& codePoint) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[pos + i]); };
-    const uint8_t lead = byte(0);
-    size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (byte(i) & 0x3Fu);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    codePoint = value;
-    return length;
-}
-
 std::string Quoted(std::string_view name) {
     return "\"" + std::string(name) + "\"";
 }
@@ -62,8 +33,9 @@ std::string Quoted(std::string_view name) {
 // (the only code points below U+00A0 that GBK lacks) are named by code only.
 [[noreturn]] void ThrowUnrepresentable(std::string_view text, size_t pos,
                                        std::string_view fieldName) {
-    char32_t codePoint = 0;
-    const size_t length = DecodeUtf8(text, pos, codePoint);
+    const TUtf8Sequence sequence = DecodeUtf8(text, pos);
+    const char32_t codePoint = sequence.CodePoint;
+    const size_t length = sequence.Length;
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
     const std::string character =
@@ -82,12 +54,8 @@ std::string Quoted(std::string_view name) {
 }
 
 void CheckUtf8(std::string_view utf8, std::string_view fieldName) {
-    char32_t codePoint = 0;
-    for (size_t pos = 0; pos < utf8.size();) {
-        const size_t length = DecodeUtf8(utf8, pos, codePoint);
-        if (length == 0) ThrowInvalidUtf8(utf8, pos, fieldName);
-        pos += length;
-    }
+    if (const std::optional<size_t> invalid = FindInvalidUtf8(utf8))
+        ThrowInvalidUtf8(utf8, *invalid, fieldName);
 }
 
 #ifdef _WIN32
@@ -149,10 +117,9 @@ std::string Utf8ToGbk(std::string_view utf8, std::string_view fieldName) {
     std::string gbk;
     if (WideToGbk(ToWide(utf8, CP_UTF8), gbk)) return gbk;
     // Find the first character that does not convert, to name it.
-    char32_t codePoint = 0;
     std::string piece;
     for (size_t pos = 0; pos < utf8.size();) {
-        const size_t length = DecodeUtf8(utf8, pos, codePoint);
+        const size_t length = DecodeUtf8(utf8, pos).Length;
         if (!WideToGbk(ToWide(utf8.substr(pos, length), CP_UTF8), piece)) {
             ThrowUnrepresentable(utf8, pos, fieldName);
         }

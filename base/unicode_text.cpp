@@ -13,23 +13,61 @@ bool IsLowSurrogate(char32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// The code point at text[i], advancing i past it.
-char32_t NextCodePoint(std::string_view text, size_t& i) {
-    const auto lead = static_cast<uint8_t>(text[i++]);
-    if (lead < 0x80) return lead;
-    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead >= 0xF5) return Replacement;
-    char32_t c = lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) {
-        if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return Replacement;
-        c = (c << 6) | (static_cast<uint8_t>(text[i++]) & 0x3F);
-    }
-    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return Replacement;
-    return c;
+bool IsContinuation(uint8_t byte) {
+    return (byte & 0xC0) == 0x80;
 }
 
 } // namespace
+
+TUtf8Sequence DecodeUtf8(std::string_view text, size_t pos) {
+    const auto byteAt = [&](size_t i) { return static_cast<uint8_t>(text[pos + i]); };
+    const uint8_t lead = byteAt(0);
+    if (lead < 0x80) return {lead, 1, true};
+    size_t length = 0;
+    // The second byte's range, narrowed where it would make an overlong
+    // form, a surrogate or a value past U+10FFFF: the first byte that cannot
+    // continue a valid sequence ends the maximal subpart.
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {Replacement, 1, false};
+    }
+    char32_t c = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (pos + i >= text.size()) return {Replacement, i, false};
+        const uint8_t byte = byteAt(i);
+        if (i == 1 ? byte < low || byte > high : !IsContinuation(byte))
+            return {Replacement, i, false};
+        c = (c << 6) | (byte & 0x3F);
+    }
+    return {c, length, true};
+}
+
+std::optional<size_t> FindInvalidUtf8(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        const TUtf8Sequence sequence = DecodeUtf8(text, pos);
+        if (!sequence.Valid) return pos;
+        pos += sequence.Length;
+    }
+    return std::nullopt;
+}
+
+size_t Utf8BoundaryAtOrBefore(std::string_view text, size_t size) {
+    if (size >= text.size()) return text.size();
+    while (size > 0 && IsContinuation(static_cast<uint8_t>(text[size])))
+        --size;
+    return size;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -68,7 +106,9 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const char32_t c = NextCodePoint(text, i);
+        const TUtf8Sequence sequence = DecodeUtf8(text, i);
+        const char32_t c = sequence.CodePoint;
+        i += sequence.Length;
         if (c >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
             out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));

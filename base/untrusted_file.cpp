@@ -4,48 +4,54 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
 namespace {
 
-[[noreturn]] void ThrowSystem(std::string_view kind, std::string_view predicate, int error) {
-    throw TFileError(kind, std::string(predicate) + ": " + std::strerror(error) + ".");
-}
+using EWhat = TUntrustedFileFault::EWhat;
 
-} // namespace
-
-std::string ReadUntrustedStream(std::FILE* stream, size_t limit, std::string_view kind,
-                                size_t expected) {
-    std::string bytes;
+// Reads the stream to its end into `bytes`, or stops one byte past the limit.
+std::optional<TUntrustedFileFault> ReadWithin(std::FILE* stream, size_t limit, size_t expected,
+                                              std::string& bytes) {
     bytes.reserve(std::min(expected, limit) + 1);
     char buffer[size_t{64} << 10];
     for (;;) {
         const size_t want = std::min(sizeof buffer, limit + 1 - bytes.size());
         const size_t got = std::fread(buffer, 1, want, stream);
         bytes.append(buffer, got);
-        if (bytes.size() > limit)
-            throw TFileError(kind, "is larger than the limit of " + ByteSizeText(limit) + ".");
+        if (bytes.size() > limit) return TUntrustedFileFault{EWhat::TooLarge, 0, std::nullopt};
         if (got < want) break;
     }
-    if (std::ferror(stream)) ThrowSystem(kind, "cannot be read", errno);
-    return bytes;
+    if (std::ferror(stream)) return TUntrustedFileFault{EWhat::CannotRead, errno, std::nullopt};
+    return std::nullopt;
 }
 
-std::string ReadUntrustedFile(const std::filesystem::path& path, size_t limit,
-                              std::string_view kind) {
+[[noreturn]] void Throw(const TUntrustedFileFault& fault, size_t limit, std::string_view kind) {
+    if (fault.What == EWhat::Folder) throw TFileError(kind, "is a folder, not a file.");
+    if (fault.What == EWhat::TooLarge) {
+        std::string predicate = "is larger than the limit of " + ByteSizeText(limit);
+        if (fault.Size) predicate += ": it holds " + std::to_string(*fault.Size) + " bytes";
+        throw TFileError(kind, predicate + ".");
+    }
+    const std::string_view predicate =
+        fault.What == EWhat::CannotOpen ? "cannot be opened" : "cannot be read";
+    throw TFileError(kind, std::string(predicate) + ": " + std::strerror(fault.Error) + ".");
+}
+
+} // namespace
+
+std::variant<std::string, TUntrustedFileFault>
+TryReadUntrustedFile(const std::filesystem::path& path, size_t limit) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status)) throw TFileError(kind, "is a folder, not a file.");
+    if (std::filesystem::is_directory(status))
+        return TUntrustedFileFault{EWhat::Folder, 0, std::nullopt};
     size_t size = 0;
     if (std::filesystem::is_regular_file(status)) {
         const uintmax_t fileSize = std::filesystem::file_size(path, error);
-        if (!error && fileSize > limit) {
-            throw TFileError(kind, "is larger than the limit of " + ByteSizeText(limit) +
-                                       ": it holds " + std::to_string(fileSize) + " bytes.");
-        }
+        if (!error && fileSize > limit) return TUntrustedFileFault{EWhat::TooLarge, 0, fileSize};
         if (!error) size = static_cast<size_t>(fileSize);
     }
 #ifdef _WIN32
@@ -53,9 +59,27 @@ std::string ReadUntrustedFile(const std::filesystem::path& path, size_t limit,
 #else
     std::FILE* opened = std::fopen(path.c_str(), "rb");
 #endif
-    if (!opened) ThrowSystem(kind, "cannot be opened", errno);
+    if (!opened) return TUntrustedFileFault{EWhat::CannotOpen, errno, std::nullopt};
     const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(opened, &std::fclose);
-    return ReadUntrustedStream(file.get(), limit, kind, size);
+    std::string bytes;
+    if (std::optional<TUntrustedFileFault> fault = ReadWithin(file.get(), limit, size, bytes))
+        return *fault;
+    return bytes;
+}
+
+std::string ReadUntrustedFile(const std::filesystem::path& path, size_t limit,
+                              std::string_view kind) {
+    std::variant<std::string, TUntrustedFileFault> read = TryReadUntrustedFile(path, limit);
+    if (const auto* fault = std::get_if<TUntrustedFileFault>(&read)) Throw(*fault, limit, kind);
+    return std::move(std::get<std::string>(read));
+}
+
+std::string ReadUntrustedStream(std::FILE* stream, size_t limit, std::string_view kind,
+                                size_t expected) {
+    std::string bytes;
+    if (const std::optional<TUntrustedFileFault> fault = ReadWithin(stream, limit, expected, bytes))
+        Throw(*fault, limit, kind);
+    return bytes;
 }
 
 std::string QuotedPath(const std::filesystem::path& path) {

@@ -1,14 +1,31 @@
 // A file from outside read whole, never more than one byte past a limit, so
 // that neither a huge file nor one that grows while it is read can exhaust
 // the memory. Errors are TFileError of the kind given ("table", "document"),
-// for the caller to name the file.
+// for the caller to name the file; a reader with messages of its own words
+// the fault itself.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+
+// Why a file was not read whole.
+struct TUntrustedFileFault {
+    enum class EWhat { Folder, TooLarge, CannotOpen, CannotRead };
+    EWhat What = EWhat::CannotRead;
+    int Error = 0;                 // errno, for CannotOpen and CannotRead
+    std::optional<uintmax_t> Size; // TooLarge found before reading: the file's size
+};
+
+// The file's bytes, or why it was not read: a folder, more than `limit`
+// bytes, or a file that cannot be opened or read.
+std::variant<std::string, TUntrustedFileFault>
+TryReadUntrustedFile(const std::filesystem::path& path, size_t limit);
 
 // Throws TFileError when the file is a folder, cannot be opened or read, or
 // holds more than `limit` bytes.

@@ -1,5 +1,6 @@
 #include "batch_columns.h"
 
+#include "ascii_text.h"
 #include "document_fields.h"
 #include "exception.h"
 
@@ -28,7 +29,7 @@ std::string OptionName(std::string_view name) {
     for (const char c : name) {
         if (c >= 'A' && c <= 'Z') {
             if (!option.empty()) option += '-';
-            option += static_cast<char>(c - 'A' + 'a');
+            option += AsciiLower(c);
         } else {
             option += c;
         }

@@ -1,18 +1,9 @@
 #include "batch_names.h"
 
+#include "ascii_text.h"
 #include "document_file.h"
 
 #include <unordered_set>
-
-namespace {
-
-std::string Folded(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
-
-} // namespace
 
 std::vector<std::string> BatchFileStems(const std::vector<TNamedRow>& rows) {
     std::vector<std::string> stems;
@@ -23,7 +14,7 @@ std::vector<std::string> BatchFileStems(const std::vector<TNamedRow>& rows) {
                                      ? "row-" + std::to_string(row.Row)
                                      : DocumentFileStem(row.BarcodeNumber);
         std::string stem = base;
-        for (int copy = 2; !taken.insert(Folded(stem)).second; ++copy)
+        for (int copy = 2; !taken.insert(AsciiLower(stem)).second; ++copy)
             stem = base + " (" + std::to_string(copy) + ")";
         stems.push_back(stem);
     }

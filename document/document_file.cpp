@@ -2,16 +2,13 @@
 
 #include "file_output.h"
 #include "local_time.h"
+#include "unicode_text.h"
 
 namespace {
 
 // Long enough for any real barcode number, short enough for every file system.
 constexpr size_t kMaxStemCharacters = 64;
 constexpr std::string_view kDocumentNoun = "the document";
-
-bool IsContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 } // namespace
 
@@ -20,28 +17,19 @@ std::string DocumentFileStem(std::string_view barcodeNumber) {
     std::string stem;
     size_t characters = 0;
     for (size_t i = 0; i < barcodeNumber.size() && characters < kMaxStemCharacters; ++characters) {
-        const char c = barcodeNumber[i];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
+        const TUtf8Sequence sequence = DecodeUtf8(barcodeNumber, i);
+        const char32_t c = sequence.CodePoint;
+        if (!sequence.Valid) {
+            stem += '_'; // a stray or broken byte sequence
+        } else if (c < 0x80) {
+            const char ascii = static_cast<char>(c);
             const bool bad =
-                byte < 0x20 || byte == 0x7F || forbidden.find(c) != std::string_view::npos;
-            stem += bad ? '_' : c;
-            ++i;
-            continue;
+                c < 0x20 || c == 0x7F || forbidden.find(ascii) != std::string_view::npos;
+            stem += bad ? '_' : ascii;
+        } else {
+            stem.append(barcodeNumber.substr(i, sequence.Length));
         }
-        // A whole multi-byte character is kept; stray bytes are not.
-        size_t end = i + 1;
-        while (end < barcodeNumber.size() && IsContinuation(barcodeNumber[end]))
-            ++end;
-        const size_t length = end - i;
-        const bool whole = (byte >= 0xC2 && byte <= 0xDF && length == 2) ||
-                           (byte >= 0xE0 && byte <= 0xEF && length == 3) ||
-                           (byte >= 0xF0 && byte <= 0xF4 && length == 4);
-        if (whole)
-            stem.append(barcodeNumber.substr(i, length));
-        else
-            stem += '_';
-        i = end;
+        i += sequence.Length;
     }
     // Leading dots hide a file or climb folders; trailing dots and blanks are
     // dropped by Windows.

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // The file name part taken from a barcode number (UTF-8): characters that no
-// file system accepts, or that would leave the folder, become "_".
+// file system accepts, or that would leave the folder, become "_", and so
+// does each invalid UTF-8 sequence.
 std::string DocumentFileStem(std::string_view barcodeNumber);
 
 // Writes a new .docx in the folder named "<stem>_yyyyMMdd-HHmmss" (local

@@ -5,6 +5,7 @@
 #include "field_values.h"
 #include "layout_marks.h"
 #include "layout_text.h"
+#include "unicode_text.h"
 
 #include <algorithm>
 #include <optional>
@@ -90,10 +91,7 @@ private:
         // A source shows where; a whole page of text would not help.
         constexpr size_t maxSourceBytes = 600;
         if (text.size() > maxSourceBytes) {
-            size_t cut = maxSourceBytes;
-            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-                --cut;
-            text.resize(cut);
+            text.resize(Utf8BoundaryAtOrBefore(text, maxSourceBytes));
             text += "…";
         }
         return {paragraph + 1, std::move(text)};

@@ -5,30 +5,11 @@
 std::u32string CodePoints(std::string_view utf8) {
     std::u32string text;
     text.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > utf8.size()) {
-            text += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
-        bool valid = true;
-        for (size_t k = 1; k < n; ++k) {
-            const auto t = static_cast<unsigned char>(utf8[i + k]);
-            if ((t & 0xC0) != 0x80) valid = false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            text += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        text += c;
-        i += n;
+    for (size_t i = 0; i < utf8.size();) {
+        const TUtf8Sequence sequence = DecodeUtf8(utf8, i);
+        text += sequence.CodePoint;
+        // Each byte of an invalid sequence becomes a U+FFFD of its own.
+        i += sequence.Valid ? sequence.Length : 1;
     }
     return text;
 }

@@ -1,16 +1,16 @@
 #include "scan_pages.h"
 
+#include "file_error.h"
 #include "jpeg_pages.h"
 #include "pdf_pages.h"
 #include "png_pages.h"
 #include "scan_source.h"
 #include "tiff_pages.h"
+#include "untrusted_file.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <string>
 #include <system_error>
+#include <variant>
 
 namespace {
 
@@ -32,15 +32,9 @@ EScanFormat FormatOf(std::string_view bytes) {
     return EScanFormat::Unknown;
 }
 
-std::string ByteCount(uint64_t bytes) {
-    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
-    return std::to_string(bytes) + " bytes";
-}
-
 [[noreturn]] void FailTooLarge(const TScanSource& source) {
     FailToRead(source, 0,
-               "the file is larger than the limit of " + ByteCount(source.Limits.MaxFileBytes));
+               "the file is larger than the limit of " + ByteSizeText(source.Limits.MaxFileBytes));
 }
 
 std::string NameOf(const std::filesystem::path& path) {
@@ -74,30 +68,20 @@ void ReadScanFile(const std::filesystem::path& path, const TScanLimits& limits,
                   const TScanPageHandler& onPage) {
     const std::string name = NameOf(path);
     const TScanSource source{{}, name, limits};
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) FailToRead(source, 0, "it is a folder");
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > limits.MaxFileBytes) FailTooLarge(source);
-
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        FailToRead(source, 0,
-                   errno != 0 ? std::generic_category().message(errno) : "it cannot be opened");
-    // In pieces, up to a byte past the limit: a file that grows while it is
-    // read, or a pipe, is held to the limit too.
-    const size_t piece =
-        static_cast<size_t>(std::min<uint64_t>(uint64_t{1} << 20, limits.MaxFileBytes)) + 1;
-    std::string bytes;
-    if (!error) bytes.reserve(static_cast<size_t>(size) + 1);
-    for (;;) {
-        const size_t before = bytes.size();
-        bytes.resize(before + piece);
-        in.read(bytes.data() + before, static_cast<std::streamsize>(piece));
-        bytes.resize(before + static_cast<size_t>(in.gcount()));
-        if (bytes.size() > limits.MaxFileBytes) FailTooLarge(source);
-        if (!in) break;
+    const std::variant<std::string, TUntrustedFileFault> read =
+        TryReadUntrustedFile(path, limits.MaxFileBytes);
+    if (const auto* fault = std::get_if<TUntrustedFileFault>(&read)) {
+        switch (fault->What) {
+        case TUntrustedFileFault::EWhat::Folder:
+            FailToRead(source, 0, "it is a folder");
+        case TUntrustedFileFault::EWhat::TooLarge:
+            FailTooLarge(source);
+        case TUntrustedFileFault::EWhat::CannotOpen:
+            FailToRead(source, 0, std::generic_category().message(fault->Error));
+        case TUntrustedFileFault::EWhat::CannotRead:
+            FailToRead(source, 0, "it cannot be read");
+        }
     }
-    if (in.bad()) FailToRead(source, 0, "it cannot be read");
+    const std::string& bytes = std::get<std::string>(read);
     ReadScanPages(bytes, name, limits, onPage);
 }

@@ -2,6 +2,7 @@
 
 #include "gbk_codec.h"
 #include "file_error.h"
+#include "unicode_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -59,38 +60,6 @@ void RefuseWhatIsNoTable(std::string_view bytes, TTextEncoding encoding) {
 }
 
 } // namespace
-
-std::optional<size_t> FindInvalidUtf8(std::string_view text) {
-    for (size_t pos = 0; pos < text.size();) {
-        const uint8_t lead = ByteAt(text, pos);
-        size_t length = 0;
-        uint8_t low = 0x80;  // the second byte's range, narrowed against overlong
-        uint8_t high = 0xBF; // forms, surrogates and code points past U+10FFFF
-        if (lead < 0x80) {
-            ++pos;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return pos;
-        }
-        if (pos + length > text.size()) return pos;
-        const uint8_t second = ByteAt(text, pos + 1);
-        if (second < low || second > high) return pos;
-        for (size_t i = 2; i < length; ++i)
-            if ((ByteAt(text, pos + i) & 0xC0) != 0x80) return pos;
-        pos += length;
-    }
-    return std::nullopt;
-}
 
 TDecodedText DecodeTableText(std::string_view bytes, TTextEncoding encoding) {
     RefuseWhatIsNoTable(bytes, encoding);

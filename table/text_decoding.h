@@ -5,8 +5,6 @@
 
 #include "table_file.h"
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +16,3 @@ struct TDecodedText {
 // Throws TFileError naming the line and offset of the first byte that
 // cannot be read, and a UTF-16 file as such.
 TDecodedText DecodeTableText(std::string_view bytes, TTextEncoding encoding);
-
-// The offset of the first byte that does not start a valid UTF-8 sequence
-// (no overlong forms, surrogates or code points above U+10FFFF).
-std::optional<size_t> FindInvalidUtf8(std::string_view text);

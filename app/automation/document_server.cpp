@@ -1,5 +1,6 @@
 #include "document_server.h"
 
+#include "ascii_text.h"
 #include "document_file.h"
 #include "document_model.h"
 #include "docx_writer.h"
@@ -20,7 +21,6 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -57,10 +57,7 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
     // Automation resolves member names and ProgIDs regardless of letter case.
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
+    return SameIgnoringAsciiCase(a, b);
 }
 
 [[noreturn]] void Fail(const std::string& what) {

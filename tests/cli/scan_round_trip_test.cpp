@@ -5,6 +5,7 @@
 // trelvanic-cli scan into the fields that were typed in; the symbol on the
 // page is rectangles at its exact size; and the pages, scanned at 150 to 600
 // dpi, blurred, noisy and askew, still read to the exact record.
+#include "ascii_text.h"
 #include "cli_runner.h"
 #include "document_record.h"
 #include "docx_reader.h"
@@ -67,7 +68,7 @@ std::string OptionOf(std::string_view name) {
     std::string option = "-";
     for (const char c : name) {
         if (c >= 'A' && c <= 'Z') option += '-';
-        option += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        option += AsciiLower(c);
     }
     return option;
 }
