@@ -10,22 +10,22 @@
 #include <unistd.h>
 #endif
 
-TBatchProgressLine::TBatchProgressLine(bool quiet) : Shown(!quiet && isatty(fileno(stderr)) != 0) {}
+TBatchProgressLine::TBatchProgressLine(bool quiet) : FShown(!quiet && isatty(fileno(stderr)) != 0) {}
 
 void TBatchProgressLine::Update(size_t done, size_t total) {
-    if (!Shown) return;
+    if (!FShown) return;
     const auto now = std::chrono::steady_clock::now();
-    if (done < total && now - Last < std::chrono::milliseconds(100)) return;
-    Last = now;
-    const double seconds = std::chrono::duration<double>(now - Start).count();
+    if (done < total && now - FLast < std::chrono::milliseconds(100)) return;
+    FLast = now;
+    const double seconds = std::chrono::duration<double>(now - FStart).count();
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
     const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0;
     std::fprintf(stderr, "\r%zu of %zu rows, %.0f rows/s, %.0f s left   ", done, total, rate, left);
     std::fflush(stderr);
-    Drawn = true;
+    FDrawn = true;
 }
 
 void TBatchProgressLine::Finish() {
-    if (Drawn) std::fputc('\n', stderr);
-    Drawn = false;
+    if (FDrawn) std::fputc('\n', stderr);
+    FDrawn = false;
 }

@@ -14,8 +14,8 @@ public:
     void Finish();
 
 private:
-    bool Shown;
-    bool Drawn = false;
-    std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point Last{};
+    bool FShown;
+    bool FDrawn = false;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point FLast{};
 };

@@ -59,7 +59,7 @@ bool EndsAsSentence(std::u32string_view bare) {
 class TReader {
 public:
     explicit TReader(const std::vector<TDocxParagraph>& paragraphs)
-        : Paragraphs(paragraphs), Lines(LinesOf(paragraphs)) {}
+        : FParagraphs(paragraphs), FLines(LinesOf(paragraphs)) {}
 
     TLayoutReading Read() {
         FindDocumentNumber();
@@ -71,11 +71,11 @@ public:
         FindReleaseNote();
         ProposeIssuingUnit();
         for (size_t field = 0; field < DocumentFieldInfos.size(); ++field) {
-            if (IsLayoutField(field) && !Reading.Proposals[field] &&
-                Reading.WhyNotRead[field].empty())
-                Reading.WhyNotRead[field] = "The document does not state it where the layout puts it.";
+            if (IsLayoutField(field) && !FReading.Proposals[field] &&
+                FReading.WhyNotRead[field].empty())
+                FReading.WhyNotRead[field] = "The document does not state it where the layout puts it.";
         }
-        return std::move(Reading);
+        return std::move(FReading);
     }
 
 private:
@@ -86,8 +86,8 @@ private:
     }
 
     TFieldSource SourceOf(size_t line) const {
-        const size_t paragraph = Lines[line].Paragraph;
-        std::string text = Paragraphs[paragraph].Text;
+        const size_t paragraph = FLines[line].Paragraph;
+        std::string text = FParagraphs[paragraph].Text;
         // A source shows where; a whole page of text would not help.
         constexpr size_t maxSourceBytes = 600;
         if (text.size() > maxSourceBytes) {
@@ -102,39 +102,39 @@ private:
         const size_t field = FieldIndex(member);
         std::vector<TFieldSource> sources;
         for (const size_t line : lines) {
-            if (!sources.empty() && sources.back().Paragraph == Lines[line].Paragraph + 1)
+            if (!sources.empty() && sources.back().Paragraph == FLines[line].Paragraph + 1)
                 continue;
             sources.push_back(SourceOf(line));
         }
         try {
-            Reading.Proposals[field] = TFieldProposal{FieldValue(DocumentFieldInfos[field], utf8),
+            FReading.Proposals[field] = TFieldProposal{FieldValue(DocumentFieldInfos[field], utf8),
                                                       utf8, certainty, std::move(reason),
                                                       std::move(sources)};
-            Reading.WhyNotRead[field].clear();
+            FReading.WhyNotRead[field].clear();
         } catch (const Exception& error) {
-            Reading.Proposals[field].reset();
-            Reading.WhyNotRead[field] = "\"" + utf8 + "\" cannot be a value of the field: " +
+            FReading.Proposals[field].reset();
+            FReading.WhyNotRead[field] = "\"" + utf8 + "\" cannot be a value of the field: " +
                                         error.what();
         }
     }
 
     void NotRead(std::string TDocumentFields::*member, std::string why) {
         const size_t field = FieldIndex(member);
-        if (!Reading.Proposals[field]) Reading.WhyNotRead[field] = std::move(why);
+        if (!FReading.Proposals[field]) FReading.WhyNotRead[field] = std::move(why);
     }
 
     bool IsMark(size_t line) const {
-        const std::u32string& text = Lines[line].Text;
+        const std::u32string& text = FLines[line].Text;
         return IsCopyNumber(text) || ReadSecrecyMark(text) || ReadUrgencyMark(text);
     }
 
     // The document number opens a short line of the header (a signer's name may follow).
     void FindDocumentNumber() {
-        for (size_t i = 0; i < std::min(Lines.size(), HeaderLines); ++i) {
-            const std::optional<TDocumentNumber> number = ReadDocumentNumber(Lines[i].Text);
-            if (!number || !number->OpensLine || Lines[i].Bare.size() > 40) continue;
-            NumberLine = i;
-            const bool alone = CodePoints(number->Number).size() == Lines[i].Bare.size();
+        for (size_t i = 0; i < std::min(FLines.size(), HeaderLines); ++i) {
+            const std::optional<TDocumentNumber> number = ReadDocumentNumber(FLines[i].Text);
+            if (!number || !number->OpensLine || FLines[i].Bare.size() > 40) continue;
+            FNumberLine = i;
+            const bool alone = CodePoints(number->Number).size() == FLines[i].Bare.size();
             const TCertainty certainty =
                 number->AsStandard && alone ? TCertainty::Certain : TCertainty::Likely;
             std::string reason = "The document number line of the header";
@@ -149,32 +149,32 @@ private:
     }
 
     bool MayBeTitleLine(size_t line) const {
-        const TLine& l = Lines[line];
+        const TLine& l = FLines[line];
         return l.Bare.size() <= 80 && !EndsAsSentence(l.Bare) && !IsMark(line) &&
                !ReadDocumentNumber(l.Text) && !ReadChineseDate(l.Text) &&
                !ReadReleaseNote(l.Text);
     }
 
     bool IsCentred(size_t line) const {
-        return Paragraphs[Lines[line].Paragraph].Alignment == TParagraphAlignment::Center;
+        return FParagraphs[FLines[line].Paragraph].Alignment == TParagraphAlignment::Center;
     }
 
     // The title ends with a genre word; it starts after the document number
     // or, without one, where centred lines begin.
     void FindTitle() {
-        const size_t from = NumberLine ? *NumberLine + 1 : 0;
-        const size_t to = std::min(Lines.size(), NumberLine ? from + 8 : HeaderLines);
+        const size_t from = FNumberLine ? *FNumberLine + 1 : 0;
+        const size_t to = std::min(FLines.size(), FNumberLine ? from + 8 : HeaderLines);
         for (size_t i = from; i < to; ++i) {
-            const TLine& line = Lines[i];
+            const TLine& line = FLines[i];
             if (line.Bare.size() > 120 || EndsAsSentence(line.Bare)) continue;
             const std::optional<std::string> genre = GenreWordOf(line.Text);
             if (!genre) continue;
             size_t first = i;
-            if (NumberLine) {
+            if (FNumberLine) {
                 first = from;
                 if (i - from + 1 > MaxTitleLines) first = i;
             }
-            while (!NumberLine && first > 0 && i - first + 1 < MaxTitleLines &&
+            while (!FNumberLine && first > 0 && i - first + 1 < MaxTitleLines &&
                    IsCentred(i) && IsCentred(first - 1) && MayBeTitleLine(first - 1) &&
                    !IsMastheadLike(first - 1))
                 --first;
@@ -182,23 +182,23 @@ private:
             for (size_t k = first; k < i; ++k)
                 lines = lines && MayBeTitleLine(k);
             if (!lines) first = i;
-            TitleFirst = first;
-            TitleLast = i;
+            FTitleFirst = first;
+            FTitleLast = i;
             std::vector<size_t> sources;
             std::string title;
             for (size_t k = first; k <= i; ++k) {
                 if (!title.empty()) title += '\n';
-                title += Utf8Of(TidyBlanks(Lines[k].Text));
+                title += Utf8Of(TidyBlanks(FLines[k].Text));
                 sources.push_back(k);
             }
             TCertainty certainty = TCertainty::Guessed;
             std::string reason;
-            if (NumberLine && IsCentred(i)) {
+            if (FNumberLine && IsCentred(i)) {
                 certainty = TCertainty::Certain;
                 reason = "The centred title under the document number, ending with its genre word.";
-            } else if (NumberLine || IsCentred(i)) {
+            } else if (FNumberLine || IsCentred(i)) {
                 certainty = TCertainty::Likely;
-                reason = NumberLine ? "The title under the document number, not centred."
+                reason = FNumberLine ? "The title under the document number, not centred."
                                     : "A centred line ending with a genre word, without a "
                                       "document number above it.";
             } else {
@@ -219,9 +219,9 @@ private:
 
     // Where the header ends: the document number, else the title.
     size_t HeaderEnd() const {
-        if (NumberLine) return *NumberLine;
-        if (TitleFirst) return *TitleFirst;
-        return std::min(Lines.size(), size_t{8});
+        if (FNumberLine) return *FNumberLine;
+        if (FTitleFirst) return *FTitleFirst;
+        return std::min(FLines.size(), size_t{8});
     }
 
     void FindHeaderMarks() {
@@ -232,7 +232,7 @@ private:
         std::optional<std::string> urgency;
         for (size_t i = 0; i < end; ++i) {
             if (!secrecy) {
-                if ((secrecy = ReadSecrecyMark(Lines[i].Text))) {
+                if ((secrecy = ReadSecrecyMark(FLines[i].Text))) {
                     secrecyLine = i;
                     if (!secrecy->Rest.empty() && !urgency) {
                         urgency = ReadUrgencyMark(secrecy->Rest);
@@ -241,9 +241,9 @@ private:
                     continue;
                 }
             }
-            if (!urgency && (urgency = ReadUrgencyMark(Lines[i].Text))) urgencyLine = i;
+            if (!urgency && (urgency = ReadUrgencyMark(FLines[i].Text))) urgencyLine = i;
         }
-        const bool header = NumberLine || HasMasthead();
+        const bool header = FNumberLine || HasMasthead();
         if (secrecy) {
             Propose(&TDocumentFields::SecrecyLevel, secrecy->Level,
                     header ? TCertainty::Certain : TCertainty::Likely,
@@ -279,15 +279,15 @@ private:
     }
 
     bool IsLarge(size_t line) const {
-        return Paragraphs[Lines[line].Paragraph].LargestHalfPoints >= MastheadHalfPoints;
+        return FParagraphs[FLines[line].Paragraph].LargestHalfPoints >= MastheadHalfPoints;
     }
     bool IsRed(size_t line) const {
-        return IsRedColour(Paragraphs[Lines[line].Paragraph].Colour);
+        return IsRedColour(FParagraphs[FLines[line].Paragraph].Colour);
     }
     bool IsMastheadLike(size_t line) const {
-        return EndsWithText(Lines[line].Bare, U"文件") || IsRed(line) || IsLarge(line);
+        return EndsWithText(FLines[line].Bare, U"文件") || IsRed(line) || IsLarge(line);
     }
-    bool HasMasthead() const { return !MastheadLines.empty(); }
+    bool HasMasthead() const { return !FMastheadLines.empty(); }
 
     // The organs a line names: "国务院办公厅文件" names 国务院办公厅; "财政部　教育部"
     // (several words of two or more characters) names two; "国 务 院" one.
@@ -320,92 +320,92 @@ private:
         const size_t end = HeaderEnd();
         for (size_t i = 0; i < end && i < HeaderLines; ++i) {
             if (IsMark(i)) continue;
-            if (Lines[i].Bare.size() > 60 || EndsAsSentence(Lines[i].Bare)) {
+            if (FLines[i].Bare.size() > 60 || EndsAsSentence(FLines[i].Bare)) {
                 if (HasMasthead()) break;
                 continue;
             }
-            if (!NumberLine && !IsMastheadLike(i)) {
+            if (!FNumberLine && !IsMastheadLike(i)) {
                 if (HasMasthead()) break;
                 continue;
             }
-            MastheadLines.push_back(i);
-            for (std::u32string& organ : OrgansOf(Lines[i].Text))
-                MastheadOrgans.push_back(std::move(organ));
+            FMastheadLines.push_back(i);
+            for (std::u32string& organ : OrgansOf(FLines[i].Text))
+                FMastheadOrgans.push_back(std::move(organ));
         }
-        if (MastheadOrgans.empty()) MastheadLines.clear();
+        if (FMastheadOrgans.empty()) FMastheadLines.clear();
     }
 
     void FindRecipient() {
-        const size_t from = TitleLast ? *TitleLast + 1 : NumberLine ? *NumberLine + 1 : 0;
-        const size_t to = std::min(Lines.size(), from + (TitleLast ? 3 : HeaderLines));
+        const size_t from = FTitleLast ? *FTitleLast + 1 : FNumberLine ? *FNumberLine + 1 : 0;
+        const size_t to = std::min(FLines.size(), from + (FTitleLast ? 3 : HeaderLines));
         for (size_t i = from; i < to; ++i) {
-            const std::u32string& bare = Lines[i].Bare;
+            const std::u32string& bare = FLines[i].Bare;
             if (bare.size() < 2 || bare.size() > 300) continue;
             if (bare.back() != U'：' && bare.back() != U':') continue;
             if (bare.find(U'。') != std::u32string::npos) continue;
-            std::u32string recipient = TidyBlanks(Lines[i].Text);
+            std::u32string recipient = TidyBlanks(FLines[i].Text);
             recipient.pop_back();
             while (!recipient.empty() && IsBlank(recipient.back()))
                 recipient.pop_back();
-            const bool underTitle = TitleLast && i == *TitleLast + 1;
+            const bool underTitle = FTitleLast && i == *FTitleLast + 1;
             Propose(&TDocumentFields::MainRecipient, Utf8Of(recipient),
                     underTitle ? TCertainty::Certain
-                    : TitleLast ? TCertainty::Likely
+                    : FTitleLast ? TCertainty::Likely
                                 : TCertainty::Guessed,
                     underTitle ? "The line under the title that ends with a colon."
-                    : TitleLast ? "A line after the title that ends with a colon."
+                    : FTitleLast ? "A line after the title that ends with a colon."
                                 : "A line ending with a colon; the document has no title to "
                                   "place it.",
                     {i});
-            RecipientLine = i;
+            FRecipientLine = i;
             return;
         }
         NotRead(&TDocumentFields::MainRecipient,
-                TitleLast ? "No line under the title ends with a colon (a document addressed to "
+                FTitleLast ? "No line under the title ends with a colon (a document addressed to "
                             "no one, or a recipient written elsewhere)."
                           : "No title, and no recipient line ending with a colon.");
     }
 
     bool MayBeSignatureLine(size_t line) const {
-        const std::u32string& bare = Lines[line].Bare;
+        const std::u32string& bare = FLines[line].Bare;
         if (bare.size() > 60 || EndsAsSentence(bare) || bare.starts_with(U"附件")) return false;
         // A letter's closing formula is no signature.
         if (bare == U"此致" || bare == U"敬礼" || bare == U"此复" || bare.starts_with(U"特此"))
             return false;
         if (DigitValue(bare.front()) >= 0) return false;
         if (bare.find(U'。') != std::u32string::npos) return false;
-        if (TitleLast && line <= *TitleLast) return false;
-        if (RecipientLine && line <= *RecipientLine) return false;
+        if (FTitleLast && line <= *FTitleLast) return false;
+        if (FRecipientLine && line <= *FRecipientLine) return false;
         return true;
     }
 
     // The first line after the title that is a date and nothing else; the
     // short lines just above it are the signature.
     void FindDateAndSignature() {
-        const size_t from = RecipientLine   ? *RecipientLine + 1
-                            : TitleLast     ? *TitleLast + 1
-                            : NumberLine    ? *NumberLine + 1
+        const size_t from = FRecipientLine   ? *FRecipientLine + 1
+                            : FTitleLast     ? *FTitleLast + 1
+                            : FNumberLine    ? *FNumberLine + 1
                                             : 0;
-        for (size_t i = from; i < Lines.size(); ++i) {
-            const std::optional<std::string> date = ReadChineseDate(Lines[i].Text);
+        for (size_t i = from; i < FLines.size(); ++i) {
+            const std::optional<std::string> date = ReadChineseDate(FLines[i].Text);
             if (!date) continue;
-            DateLine = i;
-            const TParagraphAlignment dateAlignment = Paragraphs[Lines[i].Paragraph].Alignment;
+            FDateLine = i;
+            const TParagraphAlignment dateAlignment = FParagraphs[FLines[i].Paragraph].Alignment;
             // A date set right has its signature set right above it.
             const auto aligned = [&](size_t line) {
                 return dateAlignment != TParagraphAlignment::Right ||
-                       Paragraphs[Lines[line].Paragraph].Alignment == dateAlignment;
+                       FParagraphs[FLines[line].Paragraph].Alignment == dateAlignment;
             };
             for (size_t k = i; k > from && i - k < MaxSignatureLines && MayBeSignatureLine(k - 1) &&
                                aligned(k - 1);
                  --k)
-                SignatureLines.insert(SignatureLines.begin(), k - 1);
-            for (const size_t line : SignatureLines)
-                for (std::u32string& organ : OrgansOf(Lines[line].Text))
-                    SignatureOrgans.push_back(std::move(organ));
-            const TParagraphAlignment alignment = Paragraphs[Lines[i].Paragraph].Alignment;
-            const bool placed = alignment == TParagraphAlignment::Right || !SignatureLines.empty();
-            const bool layout = TitleLast.has_value();
+                FSignatureLines.insert(FSignatureLines.begin(), k - 1);
+            for (const size_t line : FSignatureLines)
+                for (std::u32string& organ : OrgansOf(FLines[line].Text))
+                    FSignatureOrgans.push_back(std::move(organ));
+            const TParagraphAlignment alignment = FParagraphs[FLines[i].Paragraph].Alignment;
+            const bool placed = alignment == TParagraphAlignment::Right || !FSignatureLines.empty();
+            const bool layout = FTitleLast.has_value();
             TCertainty certainty = TCertainty::Guessed;
             std::string reason;
             if (placed && layout) {
@@ -428,12 +428,12 @@ private:
     }
 
     void FindReleaseNote() {
-        const size_t from = DateLine ? *DateLine + 1 : 0;
-        for (size_t i = from; i < Lines.size(); ++i) {
-            const std::optional<TReleaseLevel> note = ReadReleaseNote(Lines[i].Text);
+        const size_t from = FDateLine ? *FDateLine + 1 : 0;
+        for (size_t i = from; i < FLines.size(); ++i) {
+            const std::optional<TReleaseLevel> note = ReadReleaseNote(FLines[i].Text);
             if (!note) continue;
-            TCertainty certainty = note->Stated && DateLine ? TCertainty::Certain
-                                   : note->Stated || DateLine ? TCertainty::Likely
+            TCertainty certainty = note->Stated && FDateLine ? TCertainty::Certain
+                                   : note->Stated || FDateLine ? TCertainty::Likely
                                                               : TCertainty::Guessed;
             Propose(&TDocumentFields::ReleaseLevel, note->Level, certainty,
                     note->Stated ? "The release note in brackets after the date."
@@ -466,56 +466,56 @@ private:
     // names them again.
     void ProposeIssuingUnit() {
         const bool masthead = HasMasthead();
-        const bool signature = !SignatureOrgans.empty();
+        const bool signature = !FSignatureOrgans.empty();
         const bool agree =
             masthead && signature &&
-            Concatenated(MastheadOrgans) == Concatenated(SignatureOrgans);
+            Concatenated(FMastheadOrgans) == Concatenated(FSignatureOrgans);
         if (masthead) {
-            std::vector<size_t> sources = MastheadLines;
-            if (agree) sources.insert(sources.end(), SignatureLines.begin(), SignatureLines.end());
+            std::vector<size_t> sources = FMastheadLines;
+            if (agree) sources.insert(sources.end(), FSignatureLines.begin(), FSignatureLines.end());
             bool stated = false;
-            for (const size_t line : MastheadLines)
-                stated = stated || EndsWithText(Lines[line].Bare, U"文件") || IsRed(line) ||
+            for (const size_t line : FMastheadLines)
+                stated = stated || EndsWithText(FLines[line].Bare, U"文件") || IsRed(line) ||
                          IsLarge(line);
             TCertainty certainty = agree    ? TCertainty::Certain
                                    : stated ? (signature ? TCertainty::Likely : TCertainty::Certain)
                                             : TCertainty::Likely;
             std::string reason = "The masthead";
-            if (MastheadOrgans.size() > 1) reason += " of a joint document, its organs joined by 、";
+            if (FMastheadOrgans.size() > 1) reason += " of a joint document, its organs joined by 、";
             if (agree)
                 reason += ", the signature before the date agreeing.";
             else if (signature)
                 reason += "; the signature before the date reads \"" +
-                          Utf8Of(Joined(SignatureOrgans)) + "\".";
+                          Utf8Of(Joined(FSignatureOrgans)) + "\".";
             else
                 reason += stated ? "." : ", above the document number.";
-            if (MastheadOrgans.size() > 1 && certainty == TCertainty::Certain && !agree)
+            if (FMastheadOrgans.size() > 1 && certainty == TCertainty::Certain && !agree)
                 certainty = TCertainty::Likely;
-            Propose(&TDocumentFields::IssuingUnit, Utf8Of(Joined(MastheadOrgans)), certainty,
+            Propose(&TDocumentFields::IssuingUnit, Utf8Of(Joined(FMastheadOrgans)), certainty,
                     reason, sources);
         } else if (signature) {
-            Propose(&TDocumentFields::IssuingUnit, Utf8Of(Joined(SignatureOrgans)),
-                    TitleLast ? TCertainty::Likely : TCertainty::Guessed,
+            Propose(&TDocumentFields::IssuingUnit, Utf8Of(Joined(FSignatureOrgans)),
+                    FTitleLast ? TCertainty::Likely : TCertainty::Guessed,
                     "The signature before the date; the document has no masthead.",
-                    SignatureLines);
+                    FSignatureLines);
         } else {
             NotRead(&TDocumentFields::IssuingUnit,
                     "The document has no masthead and no signature before a date.");
         }
     }
 
-    const std::vector<TDocxParagraph>& Paragraphs;
-    const std::vector<TLine> Lines;
-    TLayoutReading Reading;
-    std::optional<size_t> NumberLine;
-    std::optional<size_t> TitleFirst;
-    std::optional<size_t> TitleLast;
-    std::optional<size_t> RecipientLine;
-    std::optional<size_t> DateLine;
-    std::vector<size_t> MastheadLines;
-    std::vector<std::u32string> MastheadOrgans;
-    std::vector<size_t> SignatureLines;
-    std::vector<std::u32string> SignatureOrgans;
+    const std::vector<TDocxParagraph>& FParagraphs;
+    const std::vector<TLine> FLines;
+    TLayoutReading FReading;
+    std::optional<size_t> FNumberLine;
+    std::optional<size_t> FTitleFirst;
+    std::optional<size_t> FTitleLast;
+    std::optional<size_t> FRecipientLine;
+    std::optional<size_t> FDateLine;
+    std::vector<size_t> FMastheadLines;
+    std::vector<std::u32string> FMastheadOrgans;
+    std::vector<size_t> FSignatureLines;
+    std::vector<std::u32string> FSignatureOrgans;
 };
 
 } // namespace
