@@ -689,7 +689,7 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
     TZipWriter writer(std::time(nullptr));
     uint64_t copied = 0;
     for (size_t i = 0; i < package.Count(); ++i) {
-        const std::string& name = package.Name(i);
+        const std::string_view name = package.Name(i);
         if (SameName(name, documentPart)) {
             writer.Add(name, stampedDocument);
         } else if (hasRelationships && SameName(name, relationshipsPart)) {
