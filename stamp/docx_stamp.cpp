@@ -3,8 +3,10 @@
 #include "file_error.h"
 #include "ooxml_names.h"
 #include "package_relationships.h"
+#include "picture_drawing.h"
 #include "xml_reader.h"
 #include "xml_text_edits.h"
+#include "xml_writer.h"
 #include "zip_entries.h"
 #include "zip_writer.h"
 
@@ -377,14 +379,14 @@ void RefuseUnlessWord(const TDocumentScan& scan) {
 class TPrefixes {
 public:
     explicit TPrefixes(std::string_view rootTag) : Declared(NamespaceDeclarations(rootTag)) {
-        W = Choose(WordNs, "w", true);
-        Wp = Choose(DrawingNs, "wp", false);
-        A = Choose(GraphicNs, "a", false);
-        Pic = Choose(PictureNs, "pic", false);
-        R = Choose(RelationshipNs, "r", false);
+        Names.W = Choose(WordNs, "w", true);
+        Names.Wp = Choose(DrawingNs, "wp", false);
+        Names.A = Choose(GraphicNs, "a", false);
+        Names.Pic = Choose(PictureNs, "pic", false);
+        Names.R = Choose(RelationshipNs, "r", false);
     }
 
-    std::string W, Wp, A, Pic, R;
+    TDrawingPrefixes Names;
     std::string Declarations; // to add to the root's start tag
 
 private:
@@ -408,52 +410,12 @@ private:
     std::vector<std::pair<std::string, std::string>> Declared;
 };
 
-std::string Q(const std::string& prefix, std::string_view local) {
-    return prefix.empty() ? std::string(local) : prefix + ":" + std::string(local);
-}
-
-struct TPictureMarkup {
-    int64_t X = 0, Y = 0, Width = 0, Height = 0;
-    uint64_t Id = 1;
-    std::string Relationship;
-    std::string FileName;
-};
-
-std::string PictureRun(const TPrefixes& p, const TPictureMarkup& m) {
-    const std::string cx = std::to_string(m.Width), cy = std::to_string(m.Height);
-    std::string xml;
-    xml += "<" + Q(p.W, "r") + "><" + Q(p.W, "drawing") + ">";
-    xml += "<" + Q(p.Wp, "anchor") +
-           " distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" "
-           "relativeHeight=\"251659264\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"0\" "
-           "allowOverlap=\"1\">";
-    xml += "<" + Q(p.Wp, "simplePos") + " x=\"0\" y=\"0\"/>";
-    xml += "<" + Q(p.Wp, "positionH") + " relativeFrom=\"page\"><" + Q(p.Wp, "posOffset") + ">" +
-           std::to_string(m.X) + "</" + Q(p.Wp, "posOffset") + "></" + Q(p.Wp, "positionH") + ">";
-    xml += "<" + Q(p.Wp, "positionV") + " relativeFrom=\"page\"><" + Q(p.Wp, "posOffset") + ">" +
-           std::to_string(m.Y) + "</" + Q(p.Wp, "posOffset") + "></" + Q(p.Wp, "positionV") + ">";
-    xml += "<" + Q(p.Wp, "extent") + " cx=\"" + cx + "\" cy=\"" + cy + "\"/>";
-    xml += "<" + Q(p.Wp, "effectExtent") + " l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>";
-    xml += "<" + Q(p.Wp, "wrapNone") + "/>";
-    xml += "<" + Q(p.Wp, "docPr") + " id=\"" + std::to_string(m.Id) + "\" name=\"" +
-           std::string(StampPictureName) + "\" descr=\"PDF417 document barcode\"/>";
-    xml += "<" + Q(p.Wp, "cNvGraphicFramePr") + "><" + Q(p.A, "graphicFrameLocks") +
-           " noChangeAspect=\"1\"/></" + Q(p.Wp, "cNvGraphicFramePr") + ">";
-    xml += "<" + Q(p.A, "graphic") + "><" + Q(p.A, "graphicData") + " uri=\"" +
-           std::string(PictureNs) + "\">";
-    xml += "<" + Q(p.Pic, "pic") + "><" + Q(p.Pic, "nvPicPr") + "><" + Q(p.Pic, "cNvPr") +
-           " id=\"0\" name=\"" + m.FileName + "\"/><" + Q(p.Pic, "cNvPicPr") + "/></" +
-           Q(p.Pic, "nvPicPr") + ">";
-    xml += "<" + Q(p.Pic, "blipFill") + "><" + Q(p.A, "blip") + " " + Q(p.R, "embed") + "=\"" +
-           m.Relationship + "\"/><" + Q(p.A, "stretch") + "><" + Q(p.A, "fillRect") + "/></" +
-           Q(p.A, "stretch") + "></" + Q(p.Pic, "blipFill") + ">";
-    xml += "<" + Q(p.Pic, "spPr") + "><" + Q(p.A, "xfrm") + "><" + Q(p.A, "off") +
-           " x=\"0\" y=\"0\"/><" + Q(p.A, "ext") + " cx=\"" + cx + "\" cy=\"" + cy + "\"/></" +
-           Q(p.A, "xfrm") + "><" + Q(p.A, "prstGeom") + " prst=\"rect\"><" + Q(p.A, "avLst") +
-           "/></" + Q(p.A, "prstGeom") + "></" + Q(p.Pic, "spPr") + ">";
-    xml += "</" + Q(p.Pic, "pic") + "></" + Q(p.A, "graphicData") + "></" + Q(p.A, "graphic") + ">";
-    xml += "</" + Q(p.Wp, "anchor") + "></" + Q(p.W, "drawing") + "></" + Q(p.W, "r") + ">";
-    return xml;
+// The run that holds the symbol.
+std::string PictureRun(const TDrawingPrefixes& prefixes, const TPictureDrawing& picture) {
+    TXmlWriter xml = TXmlWriter::Fragment();
+    xml.Start(QualifiedName(prefixes.W, "r"));
+    WritePictureDrawing(xml, picture, prefixes);
+    return xml.Finish();
 }
 
 // The element name prefix of a tag ("ct:" of "<ct:Types ...>"), or "".
@@ -614,9 +576,16 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
     result.Replaced = !removed.empty();
     result.Placement = PlaceStamp(scan.Page, symbol.WidthEmu, symbol.HeightEmu, position);
     const TPrefixes prefixes(Slice(documentXml, scan.RootTag));
-    const std::string run = PictureRun(prefixes, {result.Placement.X, result.Placement.Y,
-                                                  symbol.WidthEmu, symbol.HeightEmu, drawingId,
-                                                  relationshipId, FileNameOf(media)});
+    TPictureDrawing picture;
+    picture.Width = symbol.WidthEmu;
+    picture.Height = symbol.HeightEmu;
+    picture.Id = drawingId;
+    picture.Name = StampPictureName;
+    picture.Description = "PDF417 document barcode";
+    picture.FileName = FileNameOf(media);
+    picture.Relationship = relationshipId;
+    picture.Anchor = TPageOffset{result.Placement.X, result.Placement.Y};
+    const std::string run = PictureRun(prefixes.Names, picture);
     std::vector<TTextEdit> documentEdits;
     if (!prefixes.Declarations.empty()) {
         const size_t at =
@@ -632,7 +601,7 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
         scan.FirstOutsideTables && !scan.FirstOutsideTables->AfterBreak ? scan.FirstOutsideTables
                                                                          : scan.FirstParagraph;
     if (!anchor) {
-        const std::string paragraph = Q(prefixes.W, "p");
+        const std::string paragraph = QualifiedName(prefixes.Names.W, "p");
         documentEdits.push_back(
             InsertAtStart(documentXml, *scan.BodyTag, "<" + paragraph + ">" + run + "</" + paragraph + ">"));
     } else if (anchor->PropertiesEnd) {
