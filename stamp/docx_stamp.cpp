@@ -78,7 +78,7 @@ std::optional<int64_t> MeasureEmu(std::string_view text) {
 
 class TDocumentScan final : public TXmlHandler {
 public:
-    explicit TDocumentScan(const TXmlSpan& where) : Where(where) {}
+    TXmlSpan Where; // of the markup handled, set by the parse
 
     std::string RootNamespace, RootName;
     TXmlSpan RootTag;
@@ -223,7 +223,6 @@ private:
         }
     }
 
-    const TXmlSpan& Where;
     std::vector<TElement> Stack;
     bool SectionSeen = false;
     size_t Tables = 0; // open
@@ -234,7 +233,7 @@ private:
 
 class TRelationshipsScan final : public TXmlHandler {
 public:
-    explicit TRelationshipsScan(const TXmlSpan& where) : Where(where) {}
+    TXmlSpan Where; // of the markup handled, set by the parse
 
     struct TEntry {
         std::string Id, Target;
@@ -268,14 +267,13 @@ public:
     void Text(std::string_view) override {}
 
 private:
-    const TXmlSpan& Where;
     size_t Depth = 0;
     bool Open = false;
 };
 
 class TContentTypesScan final : public TXmlHandler {
 public:
-    explicit TContentTypesScan(const TXmlSpan& where) : Where(where) {}
+    TXmlSpan Where; // of the markup handled, set by the parse
 
     bool IsTypes = false;
     TXmlSpan RootTag, RootEndTag;
@@ -301,7 +299,6 @@ public:
     void Text(std::string_view) override {}
 
 private:
-    const TXmlSpan& Where;
     size_t Depth = 0;
 };
 
@@ -457,125 +454,212 @@ std::string FileNameOf(std::string_view part) {
     return std::string(part.substr(FolderOf(part).size()));
 }
 
-} // namespace
+// ---- The steps of a stamp, in their order.
 
-TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
-                       const TStampPosition& position, const TStampLimits& limits) {
-    RefuseUnlessPackage(docx, limits);
-    const TZipEntries package(docx, Kind);
-    const std::string documentPart = MainPart(package, limits);
-    const std::string folder = FolderOf(documentPart);
-    const std::string relationshipsPart = RelationshipsOf(documentPart);
+// The main document part, read and scanned: a Word document's body.
+struct TMainDocument {
+    std::string Part;
+    std::string Folder; // of the part, where its relationships' targets start
+    std::string Xml;
+    TDocumentScan Scan;
+};
 
-    // The main part: a Word document's body, where the symbol goes, the page.
-    const std::string documentXml = ReadXmlPart(package, documentPart, limits.MaxPartBytes);
-    TXmlSpan where;
-    TDocumentScan scan(where);
-    ParseXmlPart(Kind, documentXml, documentPart, scan, &where);
-    RefuseUnlessWord(scan);
+TMainDocument ReadMainDocument(const TZipEntries& package, const TStampLimits& limits) {
+    TMainDocument document;
+    document.Part = MainPart(package, limits);
+    document.Folder = FolderOf(document.Part);
+    document.Xml = ReadXmlPart(package, document.Part, limits.MaxPartBytes);
+    ParseXmlPart(Kind, document.Xml, document.Part, document.Scan, &document.Scan.Where);
+    RefuseUnlessWord(document.Scan);
+    return document;
+}
 
-    // Earlier symbols of ours, the outermost runs of nested ones.
+// Earlier symbols of ours, to be taken out: the outermost runs of nested
+// ones, and the relationships the text refers to within them and outside.
+struct TEarlierSymbols {
+    std::vector<TXmlSpan> Runs;
+    std::set<std::string> Ids;     // referred to within the runs
+    std::set<std::string> KeptIds; // referred to by the text that stays
+
+    bool Hold(size_t offset) const {
+        return std::any_of(Runs.begin(), Runs.end(),
+                           [&](const TXmlSpan& run) { return Within(offset, run); });
+    }
+};
+
+TEarlierSymbols FindEarlierSymbols(const TDocumentScan& scan) {
     std::vector<TXmlSpan> ourRuns = scan.OurRuns;
     std::sort(ourRuns.begin(), ourRuns.end(),
               [](const TXmlSpan& a, const TXmlSpan& b) { return a.Begin < b.Begin; });
-    std::vector<TXmlSpan> removed;
+    TEarlierSymbols earlier;
     for (const TXmlSpan& run : ourRuns)
-        if (removed.empty() || run.Begin >= removed.back().End) removed.push_back(run);
-    const auto inRemoved = [&](size_t offset) {
-        return std::any_of(removed.begin(), removed.end(),
-                           [&](const TXmlSpan& run) { return Within(offset, run); });
-    };
-    std::set<std::string> oldIds, keptIds;
+        if (earlier.Runs.empty() || run.Begin >= earlier.Runs.back().End)
+            earlier.Runs.push_back(run);
     for (const auto& [offset, id] : scan.References)
-        (inRemoved(offset) ? oldIds : keptIds).insert(id);
+        (earlier.Hold(offset) ? earlier.Ids : earlier.KeptIds).insert(id);
+    return earlier;
+}
 
-    // The relationships of the main part.
-    const bool hasRelationships = package.Has(relationshipsPart);
-    const std::string relationshipsXml =
-        hasRelationships ? ReadXmlPart(package, relationshipsPart, limits.MaxPartBytes)
-                         : std::string();
-    TRelationshipsScan relationships(where);
-    if (hasRelationships) {
-        ParseXmlPart(Kind, relationshipsXml, relationshipsPart, relationships, &where);
-        if (!relationships.IsRelationships)
-            Refuse("is damaged: its part " + relationshipsPart + " holds no relationships.");
+// The relationships of the main part, read and scanned when it has them.
+struct TMainRelationships {
+    std::string Part;
+    bool Exists = false;
+    std::string Xml;
+    TRelationshipsScan Scan;
+};
+
+TMainRelationships ReadMainRelationships(const TZipEntries& package, std::string_view documentPart,
+                                         size_t maxPartBytes) {
+    TMainRelationships relationships;
+    relationships.Part = RelationshipsOf(documentPart);
+    relationships.Exists = package.Has(relationships.Part);
+    if (!relationships.Exists) return relationships;
+    relationships.Xml = ReadXmlPart(package, relationships.Part, maxPartBytes);
+    ParseXmlPart(Kind, relationships.Xml, relationships.Part, relationships.Scan,
+                 &relationships.Scan.Where);
+    if (!relationships.Scan.IsRelationships)
+        Refuse("is damaged: its part " + relationships.Part + " holds no relationships.");
+    return relationships;
+}
+
+// Whether a relationship with one of `ids` points at the part `name`.
+bool PointsAt(const TMainRelationships& relationships, const std::set<std::string>& ids,
+              const std::string& folder, std::string_view name) {
+    return std::any_of(relationships.Scan.Entries.begin(), relationships.Scan.Entries.end(),
+                       [&](const TRelationshipsScan::TEntry& entry) {
+                           return ids.count(entry.Id) && !entry.External &&
+                                  SameName(ResolvePartName(folder, entry.Target), name);
+                       });
+}
+
+// The relationships that stay. Those only the earlier symbols used go with
+// them, and so do their pictures when they are ours and nothing else points
+// at them.
+struct TRelationshipsLeft {
+    std::set<std::string> Ids;         // of the relationships that stay
+    std::vector<TTextEdit> Removals;   // of the others from the relationships part
+    std::vector<std::string> OldMedia; // pictures that go from the package
+
+    bool IsOldMedia(std::string_view name) const {
+        return std::any_of(OldMedia.begin(), OldMedia.end(),
+                           [&](const std::string& media) { return SameName(media, name); });
     }
-    // Those only the earlier symbols used go with them, and so do their
-    // pictures when they are ours and nothing else points at them.
-    std::vector<TTextEdit> relationshipEdits;
-    std::set<std::string> ids;
-    std::vector<std::string> oldMedia;
-    for (const TRelationshipsScan::TEntry& entry : relationships.Entries) {
-        if (oldIds.count(entry.Id) && !keptIds.count(entry.Id) && !entry.External) {
-            relationshipEdits.push_back({entry.Span.Begin, entry.Span.End, ""});
+};
+
+TRelationshipsLeft SortOutRelationships(const TMainRelationships& relationships,
+                                        const TEarlierSymbols& earlier, const std::string& folder) {
+    TRelationshipsLeft left;
+    for (const TRelationshipsScan::TEntry& entry : relationships.Scan.Entries) {
+        if (earlier.Ids.count(entry.Id) && !earlier.KeptIds.count(entry.Id) && !entry.External) {
+            left.Removals.push_back({entry.Span.Begin, entry.Span.End, ""});
             const std::string target = ResolvePartName(folder, entry.Target);
-            if (FileNameOf(target).starts_with(MediaStem)) oldMedia.push_back(target);
+            if (FileNameOf(target).starts_with(MediaStem)) left.OldMedia.push_back(target);
         } else {
-            ids.insert(entry.Id);
+            left.Ids.insert(entry.Id);
         }
     }
-    std::erase_if(oldMedia, [&](const std::string& media) {
-        return std::any_of(relationships.Entries.begin(), relationships.Entries.end(),
-                           [&](const TRelationshipsScan::TEntry& entry) {
-                               return ids.count(entry.Id) && !entry.External &&
-                                      SameName(ResolvePartName(folder, entry.Target), media);
-                           });
+    std::erase_if(left.OldMedia, [&](const std::string& media) {
+        return PointsAt(relationships, left.Ids, folder, media);
     });
-    const auto isOldMedia = [&](std::string_view name) {
-        return std::any_of(oldMedia.begin(), oldMedia.end(),
-                           [&](const std::string& media) { return SameName(media, name); });
-    };
+    return left;
+}
 
-    // The content types.
-    const std::string typesXml = ReadXmlPart(package, ContentTypesPart, limits.MaxPartBytes);
-    TContentTypesScan types(where);
-    ParseXmlPart(Kind, typesXml, ContentTypesPart, types, &where);
-    if (!types.IsTypes) Refuse("is damaged: its part [Content_Types].xml holds no content types.");
+// The content types, read and scanned.
+struct TContentTypes {
+    std::string Xml;
+    TContentTypesScan Scan;
+};
 
-    // Names of our own that nothing else in the package uses.
-    const bool emf = symbol.Kind == TPictureKind::Emf;
-    const std::string extension = emf ? "emf" : "png";
-    std::string media;
+TContentTypes ReadContentTypes(const TZipEntries& package, size_t maxPartBytes) {
+    TContentTypes types;
+    types.Xml = ReadXmlPart(package, ContentTypesPart, maxPartBytes);
+    ParseXmlPart(Kind, types.Xml, ContentTypesPart, types.Scan, &types.Scan.Where);
+    if (!types.Scan.IsTypes)
+        Refuse("is damaged: its part [Content_Types].xml holds no content types.");
+    return types;
+}
+
+std::string_view ExtensionOf(const TDocumentPicture& symbol) {
+    return symbol.Kind == TPictureKind::Emf ? "emf" : "png";
+}
+
+// The symbol's picture part: a name of our own that nothing else in the
+// package uses.
+std::string NewMediaPart(const TZipEntries& package, const TDocumentPicture& symbol,
+                         const std::string& folder, const TMainRelationships& relationships,
+                         const TRelationshipsLeft& left, const TContentTypes& types) {
     for (int n = 1;; ++n) {
-        media = folder + "media/" + std::string(MediaStem) + (n == 1 ? "" : "-" + std::to_string(n)) +
-                "." + extension;
+        const std::string media = folder + "media/" + std::string(MediaStem) +
+                                  (n == 1 ? "" : "-" + std::to_string(n)) + "." +
+                                  std::string(ExtensionOf(symbol));
         // Nor a name that a relationship that stays points at, part or not.
-        const bool targeted = std::any_of(
-            relationships.Entries.begin(), relationships.Entries.end(),
-            [&](const TRelationshipsScan::TEntry& entry) {
-                return ids.count(entry.Id) && !entry.External &&
-                       SameName(ResolvePartName(folder, entry.Target), media);
-            });
-        if ((!package.Has(media) || isOldMedia(media)) && !types.Overrides.count(Lower(media)) &&
-            !targeted)
-            break;
+        const bool targeted = PointsAt(relationships, left.Ids, folder, media);
+        if ((!package.Has(media) || left.IsOldMedia(media)) &&
+            !types.Scan.Overrides.count(Lower(media)) && !targeted)
+            return media;
     }
+}
+
+// The Id of the symbol's relationship: past the "rIdN" of those that stay,
+// nor one that the text still refers to, though no relationship has it.
+std::string NewRelationshipId(const TRelationshipsLeft& left, const TEarlierSymbols& earlier) {
     uint64_t next = 1;
-    for (const std::string& id : ids) {
+    for (const std::string& id : left.Ids) {
         uint64_t number = 0;
         const std::string_view digits = std::string_view(id).substr(std::min<size_t>(3, id.size()));
         if (!id.starts_with("rId") || digits.empty() || digits.size() > 9) continue;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error == std::errc() && end == digits.data() + digits.size())
             next = std::max(next, number + 1);
     }
-    // Nor an Id that the text still refers to, though no relationship has it.
-    while (ids.count("rId" + std::to_string(next)) || keptIds.count("rId" + std::to_string(next)))
+    while (left.Ids.count("rId" + std::to_string(next)) ||
+           earlier.KeptIds.count("rId" + std::to_string(next)))
         ++next;
-    const std::string relationshipId = "rId" + std::to_string(next);
+    return "rId" + std::to_string(next);
+}
+
+// The id of the symbol's drawing: past those of the drawings that stay.
+uint64_t NewDrawingId(const TDocumentScan& scan, const TEarlierSymbols& earlier) {
     uint64_t drawingId = 1;
     std::set<uint64_t> drawingIds;
     for (const auto& [offset, id] : scan.DrawingIds)
-        if (!inRemoved(offset)) drawingIds.insert(id);
-    if (!drawingIds.empty() && *drawingIds.rbegin() < 0xFFFFFFFF) drawingId = *drawingIds.rbegin() + 1;
+        if (!earlier.Hold(offset)) drawingIds.insert(id);
+    if (!drawingIds.empty() && *drawingIds.rbegin() < 0xFFFFFFFF)
+        drawingId = *drawingIds.rbegin() + 1;
     while (drawingIds.count(drawingId))
         ++drawingId;
+    return drawingId;
+}
 
-    // The document part: the picture into the first paragraph of the body.
-    TStampResult result;
-    result.Replaced = !removed.empty();
-    result.Placement = PlaceStamp(scan.Page, symbol.WidthEmu, symbol.HeightEmu, position);
-    const TPrefixes prefixes(Slice(documentXml, scan.RootTag));
+// The paragraph the symbol goes into: the first outside tables, unless the
+// first page may have ended before it; none when the body has none. Word
+// processors differ on where a picture anchored in a table cell goes
+// (LibreOffice takes "page" as the cell).
+const std::optional<TDocumentScan::TParagraph>& SymbolParagraph(const TDocumentScan& scan) {
+    return scan.FirstOutsideTables && !scan.FirstOutsideTables->AfterBreak ? scan.FirstOutsideTables
+                                                                           : scan.FirstParagraph;
+}
+
+// Where the symbol goes on the first page, and the warnings to show.
+TStampPlacement PlaceSymbol(const TDocumentScan& scan, const TDocumentPicture& symbol,
+                            const TStampPosition& position) {
+    TStampPlacement placement = PlaceStamp(scan.Page, symbol.WidthEmu, symbol.HeightEmu, position);
+    const std::optional<TDocumentScan::TParagraph>& paragraph = SymbolParagraph(scan);
+    if (paragraph &&
+        paragraph->Tag.Begin !=
+            (scan.FirstOutsideTables ? scan.FirstOutsideTables->Tag.Begin : SIZE_MAX)) {
+        placement.Warnings.push_back(
+            "The document begins with a table that may fill the first page: the symbol is "
+            "anchored in its first cell, where some word processors (LibreOffice, WPS) place it "
+            "relative to the cell instead of the page.");
+    }
+    return placement;
+}
+
+TPictureDrawing SymbolDrawing(const TDocumentPicture& symbol, const TStampPlacement& placement,
+                              uint64_t drawingId, const std::string& relationshipId,
+                              std::string_view media) {
     TPictureDrawing picture;
     picture.Width = symbol.WidthEmu;
     picture.Height = symbol.HeightEmu;
@@ -584,88 +668,111 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
     picture.Description = "PDF417 document barcode";
     picture.FileName = FileNameOf(media);
     picture.Relationship = relationshipId;
-    picture.Anchor = TPageOffset{result.Placement.X, result.Placement.Y};
-    const std::string run = PictureRun(prefixes.Names, picture);
-    std::vector<TTextEdit> documentEdits;
-    if (!prefixes.Declarations.empty()) {
-        const size_t at =
-            scan.RootTag.Begin + TagContentEnd(Slice(documentXml, scan.RootTag));
-        documentEdits.push_back({at, at, prefixes.Declarations});
-    }
-    for (const TXmlSpan& span : removed)
-        documentEdits.push_back({span.Begin, span.End, ""});
-    // The first paragraph outside tables, unless the first page may have
-    // ended before it: word processors differ on where a picture anchored
-    // in a table cell goes (LibreOffice takes "page" as the cell).
-    const std::optional<TDocumentScan::TParagraph>& anchor =
-        scan.FirstOutsideTables && !scan.FirstOutsideTables->AfterBreak ? scan.FirstOutsideTables
-                                                                         : scan.FirstParagraph;
-    if (!anchor) {
-        const std::string paragraph = QualifiedName(prefixes.Names.W, "p");
-        documentEdits.push_back(
-            InsertAtStart(documentXml, *scan.BodyTag, "<" + paragraph + ">" + run + "</" + paragraph + ">"));
-    } else if (anchor->PropertiesEnd) {
-        documentEdits.push_back({*anchor->PropertiesEnd, *anchor->PropertiesEnd, run});
-    } else {
-        documentEdits.push_back(InsertAtStart(documentXml, anchor->Tag, run));
-    }
-    if (anchor && anchor->Tag.Begin != (scan.FirstOutsideTables ? scan.FirstOutsideTables->Tag.Begin : SIZE_MAX)) {
-        result.Placement.Warnings.push_back(
-            "The document begins with a table that may fill the first page: the symbol is "
-            "anchored in its first cell, where some word processors (LibreOffice, WPS) place it "
-            "relative to the cell instead of the page.");
-    }
-    const std::string stampedDocument = Edited(documentXml, std::move(documentEdits), documentPart);
-    TStampedCheck check;
-    ParseXmlPart(Kind, stampedDocument, documentPart, check);
-    if (check.Pictures != 1)
-        Refuse("cannot be stamped: its part " + documentPart + " does not take the symbol.");
+    picture.Anchor = TPageOffset{placement.X, placement.Y};
+    return picture;
+}
 
+// The main part with the earlier symbols taken out and the symbol put into
+// its paragraph (a new first one of the body when it has none), checked
+// once more.
+std::string StampDocumentPart(const TMainDocument& document, const TEarlierSymbols& earlier,
+                              const TPictureDrawing& picture) {
+    const TDocumentScan& scan = document.Scan;
+    const TPrefixes prefixes(Slice(document.Xml, scan.RootTag));
+    const std::string run = PictureRun(prefixes.Names, picture);
+    std::vector<TTextEdit> edits;
+    if (!prefixes.Declarations.empty()) {
+        const size_t at = scan.RootTag.Begin + TagContentEnd(Slice(document.Xml, scan.RootTag));
+        edits.push_back({at, at, prefixes.Declarations});
+    }
+    for (const TXmlSpan& span : earlier.Runs)
+        edits.push_back({span.Begin, span.End, ""});
+    const std::optional<TDocumentScan::TParagraph>& paragraph = SymbolParagraph(scan);
+    if (!paragraph) {
+        const std::string name = QualifiedName(prefixes.Names.W, "p");
+        edits.push_back(
+            InsertAtStart(document.Xml, *scan.BodyTag, "<" + name + ">" + run + "</" + name + ">"));
+    } else if (paragraph->PropertiesEnd) {
+        edits.push_back({*paragraph->PropertiesEnd, *paragraph->PropertiesEnd, run});
+    } else {
+        edits.push_back(InsertAtStart(document.Xml, paragraph->Tag, run));
+    }
+    std::string stamped = Edited(document.Xml, std::move(edits), document.Part);
+    TStampedCheck check;
+    ParseXmlPart(Kind, stamped, document.Part, check);
+    if (check.Pictures != 1)
+        Refuse("cannot be stamped: its part " + document.Part + " does not take the symbol.");
+    return stamped;
+}
+
+// The relationships of the main part with those of the earlier symbols
+// taken out and the symbol's added; a new part when it had none.
+std::string StampRelationshipsPart(const TMainRelationships& relationships,
+                                   const TRelationshipsLeft& left,
+                                   const std::string& relationshipId, std::string_view media) {
     const std::string relationship = "Relationship Id=\"" + relationshipId + "\" Type=\"" +
                                      std::string(ImageRelationshipType) + "\" Target=\"media/" +
                                      FileNameOf(media) + "\"/>";
-    std::string stampedRelationships;
-    if (hasRelationships) {
-        relationshipEdits.push_back(InsertAtEnd(relationshipsXml, relationships.RootTag,
-                                                relationships.RootEndTag,
-                                                "<" + PrefixOfTag(Slice(relationshipsXml, relationships.RootTag)) +
-                                                    relationship));
-        stampedRelationships = Edited(relationshipsXml, std::move(relationshipEdits), relationshipsPart);
-    } else {
-        stampedRelationships = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                               "<Relationships xmlns=\"" + std::string(PackageRelationshipNs) +
-                               "\"><" + relationship + "</Relationships>";
+    if (!relationships.Exists) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+               "<Relationships xmlns=\"" +
+               std::string(PackageRelationshipNs) + "\"><" + relationship + "</Relationships>";
     }
+    const TRelationshipsScan& scan = relationships.Scan;
+    std::vector<TTextEdit> edits = left.Removals;
+    edits.push_back(
+        InsertAtEnd(relationships.Xml, scan.RootTag, scan.RootEndTag,
+                    "<" + PrefixOfTag(Slice(relationships.Xml, scan.RootTag)) + relationship));
+    return Edited(relationships.Xml, std::move(edits), relationships.Part);
+}
 
+// The content types with a default for the symbol's extension and, for a
+// new relationships part, one for ".rels", where they lack them; none when
+// they need neither.
+std::optional<std::string> StampContentTypes(const TContentTypes& types,
+                                             const TDocumentPicture& symbol,
+                                             const TMainRelationships& relationships) {
+    const std::string prefix = PrefixOfTag(Slice(types.Xml, types.Scan.RootTag));
+    const std::string_view extension = ExtensionOf(symbol);
     std::string defaults;
-    const std::string typesPrefix = PrefixOfTag(Slice(typesXml, types.RootTag));
-    if (!types.Extensions.count(extension)) {
-        defaults += "<" + typesPrefix + "Default Extension=\"" + extension + "\" ContentType=\"" +
-                    (emf ? "image/x-emf" : "image/png") + "\"/>";
+    if (!types.Scan.Extensions.count(std::string(extension))) {
+        defaults += "<" + prefix + "Default Extension=\"" + std::string(extension) +
+                    "\" ContentType=\"" +
+                    (symbol.Kind == TPictureKind::Emf ? "image/x-emf" : "image/png") + "\"/>";
     }
-    if (!hasRelationships && !types.Extensions.count("rels") &&
-        !types.Overrides.count(Lower(relationshipsPart))) {
-        defaults += "<" + typesPrefix +
+    if (!relationships.Exists && !types.Scan.Extensions.count("rels") &&
+        !types.Scan.Overrides.count(Lower(relationships.Part))) {
+        defaults += "<" + prefix +
                     "Default Extension=\"rels\" "
                     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
     }
-    const std::string stampedTypes =
-        defaults.empty() ? typesXml
-                         : Edited(typesXml, {InsertAtStart(typesXml, types.RootTag, defaults)},
-                                  ContentTypesPart);
+    if (defaults.empty()) return std::nullopt;
+    return Edited(types.Xml, {InsertAtStart(types.Xml, types.Scan.RootTag, defaults)},
+                  ContentTypesPart);
+}
 
-    // The package: every other entry as it is stored, in its place.
+// A part that the stamp writes, in place of the entry of its name or added.
+struct TWrittenPart {
+    std::string_view Name;
+    std::string_view Content;
+};
+
+// The stamped package: every entry in its place, as it is stored unless it
+// is written anew, less the pictures of earlier symbols; then the parts
+// added.
+std::string WritePackage(std::string_view docx, const TZipEntries& package,
+                         const std::vector<TWrittenPart>& replaced, const TRelationshipsLeft& left,
+                         const std::vector<TWrittenPart>& added) {
     TZipWriter writer(std::time(nullptr));
     uint64_t copied = 0;
     for (size_t i = 0; i < package.Count(); ++i) {
         const std::string_view name = package.Name(i);
-        if (SameName(name, documentPart)) {
-            writer.Add(name, stampedDocument);
-        } else if (hasRelationships && SameName(name, relationshipsPart)) {
-            writer.Add(name, stampedRelationships);
-        } else if (SameName(name, ContentTypesPart) && !defaults.empty()) {
-            writer.Add(name, stampedTypes);
-        } else if (!isOldMedia(name)) {
+        const auto part =
+            std::find_if(replaced.begin(), replaced.end(),
+                         [&](const TWrittenPart& p) { return SameName(name, p.Name); });
+        if (part != replaced.end()) {
+            writer.Add(name, part->Content);
+        } else if (!left.IsOldMedia(name)) {
             const TZipRawEntry raw = package.Raw(i);
             copied += raw.Packed.size();
             if (copied > docx.size())
@@ -673,8 +780,42 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
             writer.AddRaw(raw);
         }
     }
-    if (!hasRelationships) writer.Add(relationshipsPart, stampedRelationships);
-    writer.Add(media, symbol.Data);
-    result.Docx = writer.Finish();
+    for (const TWrittenPart& part : added)
+        writer.Add(part.Name, part.Content);
+    return writer.Finish();
+}
+
+} // namespace
+
+TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
+                       const TStampPosition& position, const TStampLimits& limits) {
+    RefuseUnlessPackage(docx, limits);
+    const TZipEntries package(docx, Kind);
+    const TMainDocument document = ReadMainDocument(package, limits);
+    const TEarlierSymbols earlier = FindEarlierSymbols(document.Scan);
+    const TMainRelationships relationships =
+        ReadMainRelationships(package, document.Part, limits.MaxPartBytes);
+    const TRelationshipsLeft left = SortOutRelationships(relationships, earlier, document.Folder);
+    const TContentTypes types = ReadContentTypes(package, limits.MaxPartBytes);
+    const std::string media =
+        NewMediaPart(package, symbol, document.Folder, relationships, left, types);
+    const std::string relationshipId = NewRelationshipId(left, earlier);
+
+    TStampResult result;
+    result.Replaced = !earlier.Runs.empty();
+    result.Placement = PlaceSymbol(document.Scan, symbol, position);
+    const TPictureDrawing picture = SymbolDrawing(
+        symbol, result.Placement, NewDrawingId(document.Scan, earlier), relationshipId, media);
+    const std::string stampedDocument = StampDocumentPart(document, earlier, picture);
+    const std::string stampedRelationships =
+        StampRelationshipsPart(relationships, left, relationshipId, media);
+    const std::optional<std::string> stampedTypes = StampContentTypes(types, symbol, relationships);
+
+    std::vector<TWrittenPart> replaced{{document.Part, stampedDocument}};
+    std::vector<TWrittenPart> added;
+    (relationships.Exists ? replaced : added).push_back({relationships.Part, stampedRelationships});
+    if (stampedTypes) replaced.push_back({ContentTypesPart, *stampedTypes});
+    added.push_back({media, symbol.Data});
+    result.Docx = WritePackage(docx, package, replaced, left, added);
     return result;
 }
