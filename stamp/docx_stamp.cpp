@@ -99,22 +99,22 @@ public:
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
         TElement element{TElement::Other, Where.Begin};
-        const TElement* parent = Stack.empty() ? nullptr : &Stack.back();
-        if (Stack.empty()) {
+        const TElement* parent = FStack.empty() ? nullptr : &FStack.back();
+        if (FStack.empty()) {
             RootNamespace = name.Namespace;
             RootName = name.Local;
             RootTag = Where;
         }
         if (name.Namespace == WordNs) {
-            if (name.Local == "body" && Stack.size() == 1) {
+            if (name.Local == "body" && FStack.size() == 1) {
                 element.Kind = TElement::Body;
                 BodyTag = Where;
             } else if (name.Local == "p") {
                 element.Kind = TElement::Paragraph;
-                if (Stack.size() >= 2 && Stack[1].Kind == TElement::Body) {
+                if (FStack.size() >= 2 && FStack[1].Kind == TElement::Body) {
                     const TParagraph paragraph{Where, std::nullopt, MayHaveBroken()};
                     if (!FirstParagraph) FirstParagraph = paragraph;
-                    if (!FirstOutsideTables && Tables == 0) FirstOutsideTables = paragraph;
+                    if (!FirstOutsideTables && FTables == 0) FirstOutsideTables = paragraph;
                 }
             } else if (name.Local == "pPr") {
                 element.Kind = TElement::ParagraphProperties;
@@ -126,17 +126,17 @@ public:
                 element.EndsOutsideProperties = holds(FirstOutsideTables);
             } else if (name.Local == "tbl") {
                 element.Kind = TElement::Table;
-                ++Tables;
+                ++FTables;
             } else if (name.Local == "tr") {
-                ++Rows;
+                ++FRows;
             } else if (name.Local == "lastRenderedPageBreak") {
-                ++Breaks;
+                ++FBreaks;
             } else if (name.Local == "br") {
-                if (attributes.Qualified("type") == "page") ++Breaks;
+                if (attributes.Qualified("type") == "page") ++FBreaks;
             } else if (name.Local == "pageBreakBefore") {
                 const std::string_view value = attributes.Qualified("val").value_or("1");
                 if (value != "0" && value != "false" && value != "off") {
-                    ++Breaks;
+                    ++FBreaks;
                     // A paragraph after a table that starts a new page itself.
                     if (parent && parent->EndsOutsideProperties &&
                         FirstParagraph->Tag.Begin != FirstOutsideTables->Tag.Begin)
@@ -147,12 +147,12 @@ public:
             } else if (name.Local == "sectPr") {
                 const bool ofBody = parent && parent->Kind == TElement::Body;
                 const bool ofParagraph = parent && parent->Kind == TElement::ParagraphProperties &&
-                                         Stack.size() >= 2 &&
-                                         Stack[Stack.size() - 2].Kind == TElement::Paragraph;
-                if (ofParagraph) ++Breaks; // the section ends with this paragraph
-                if (!SectionSeen && (ofBody || ofParagraph)) {
+                                         FStack.size() >= 2 &&
+                                         FStack[FStack.size() - 2].Kind == TElement::Paragraph;
+                if (ofParagraph) ++FBreaks; // the section ends with this paragraph
+                if (!FSectionSeen && (ofBody || ofParagraph)) {
                     element.Kind = TElement::Section;
-                    SectionSeen = true;
+                    FSectionSeen = true;
                 }
             } else if (parent && parent->Kind == TElement::Section) {
                 ReadPage(name.Local, attributes);
@@ -164,7 +164,7 @@ public:
             if (error == std::errc() && end == text.data() + text.size())
                 DrawingIds.emplace_back(Where.Begin, id);
             if (attributes.Plain("name") == StampPictureName) {
-                for (auto it = Stack.rbegin(); it != Stack.rend(); ++it) {
+                for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
                     if (it->Kind != TElement::Run) continue;
                     it->Ours = true;
                     break;
@@ -175,17 +175,17 @@ public:
             if (attribute.Namespace == RelationshipNs)
                 References.emplace_back(Where.Begin, std::string(value));
         });
-        Stack.push_back(element);
+        FStack.push_back(element);
     }
 
     void EndElement(const TXmlName&) override {
-        const TElement element = Stack.back();
-        Stack.pop_back();
+        const TElement element = FStack.back();
+        FStack.pop_back();
         if (element.Kind == TElement::Run && element.Ours)
             OurRuns.push_back({element.Begin, Where.End});
         if (element.EndsFirstProperties) FirstParagraph->PropertiesEnd = Where.End;
         if (element.EndsOutsideProperties) FirstOutsideTables->PropertiesEnd = Where.End;
-        if (element.Kind == TElement::Table) --Tables;
+        if (element.Kind == TElement::Table) --FTables;
     }
 
     void Text(std::string_view) override {}
@@ -202,7 +202,7 @@ private:
     // Whether what came before may fill the first page: a page or section
     // break, a page end Word noted when it last laid the document out, or
     // more table rows than a page holds at one line each.
-    bool MayHaveBroken() const { return Breaks > 0 || Rows > MaxRowsOnAPage; }
+    bool MayHaveBroken() const { return FBreaks > 0 || FRows > MaxRowsOnAPage; }
     static constexpr size_t MaxRowsOnAPage = 25;
 
     void ReadPage(std::string_view local, const TXmlAttributes& attributes) {
@@ -223,10 +223,10 @@ private:
         }
     }
 
-    std::vector<TElement> Stack;
-    bool SectionSeen = false;
-    size_t Tables = 0; // open
-    size_t Rows = 0, Breaks = 0;
+    std::vector<TElement> FStack;
+    bool FSectionSeen = false;
+    size_t FTables = 0; // open
+    size_t FRows = 0, FBreaks = 0;
 };
 
 // ---- The relationships of the main part and the content types.
@@ -245,30 +245,30 @@ public:
     std::vector<TEntry> Entries;
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
-        if (Depth++ == 0) {
+        if (FDepth++ == 0) {
             IsRelationships = name.Local == "Relationships" &&
                               (name.Namespace.empty() || name.Namespace == PackageRelationshipNs);
             RootTag = Where;
-        } else if (Depth == 2 && IsRelationshipElement(name)) {
+        } else if (FDepth == 2 && IsRelationshipElement(name)) {
             Entries.push_back({std::string(attributes.Plain("Id").value_or("")),
                                std::string(attributes.Plain("Target").value_or("")),
                                attributes.Plain("TargetMode") == "External",
                                {Where.Begin, Where.End}});
-            Open = true;
+            FOpen = true;
         }
     }
     void EndElement(const TXmlName&) override {
-        if (--Depth == 0) RootEndTag = Where;
-        if (Depth == 1 && Open) {
+        if (--FDepth == 0) RootEndTag = Where;
+        if (FDepth == 1 && FOpen) {
             Entries.back().Span.End = Where.End;
-            Open = false;
+            FOpen = false;
         }
     }
     void Text(std::string_view) override {}
 
 private:
-    size_t Depth = 0;
-    bool Open = false;
+    size_t FDepth = 0;
+    bool FOpen = false;
 };
 
 class TContentTypesScan final : public TXmlHandler {
@@ -281,7 +281,7 @@ public:
     std::set<std::string> Overrides;  // part names, lower case, without the leading "/"
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
-        if (Depth++ == 0) {
+        if (FDepth++ == 0) {
             IsTypes = name.Local == "Types" &&
                       (name.Namespace.empty() || name.Namespace == ContentTypesNs);
             RootTag = Where;
@@ -294,12 +294,12 @@ public:
         }
     }
     void EndElement(const TXmlName&) override {
-        if (--Depth == 0) RootEndTag = Where;
+        if (--FDepth == 0) RootEndTag = Where;
     }
     void Text(std::string_view) override {}
 
 private:
-    size_t Depth = 0;
+    size_t FDepth = 0;
 };
 
 // Checks the stamped part once more: well-formed, one picture of ours.
@@ -375,7 +375,7 @@ void RefuseUnlessWord(const TDocumentScan& scan) {
 // declares, or new ones declared on it.
 class TPrefixes {
 public:
-    explicit TPrefixes(std::string_view rootTag) : Declared(NamespaceDeclarations(rootTag)) {
+    explicit TPrefixes(std::string_view rootTag) : FDeclared(NamespaceDeclarations(rootTag)) {
         Names.W = Choose(WordNs, "w", true);
         Names.Wp = Choose(DrawingNs, "wp", false);
         Names.A = Choose(GraphicNs, "a", false);
@@ -388,23 +388,23 @@ public:
 
 private:
     std::string Choose(std::string_view ns, const std::string& preferred, bool mayBeDefault) {
-        for (const auto& [prefix, uri] : Declared)
+        for (const auto& [prefix, uri] : FDeclared)
             if (prefix == preferred && uri == ns) return preferred;
-        for (const auto& [prefix, uri] : Declared)
+        for (const auto& [prefix, uri] : FDeclared)
             if (uri == ns && (!prefix.empty() || mayBeDefault)) return prefix;
         const auto taken = [&](const std::string& name) {
-            return std::any_of(Declared.begin(), Declared.end(),
+            return std::any_of(FDeclared.begin(), FDeclared.end(),
                                [&](const auto& declared) { return declared.first == name; });
         };
         std::string name = preferred;
         for (int n = 1; taken(name); ++n)
             name = preferred + std::to_string(n);
-        Declared.emplace_back(name, ns);
+        FDeclared.emplace_back(name, ns);
         Declarations += " xmlns:" + name + "=\"" + std::string(ns) + "\"";
         return name;
     }
 
-    std::vector<std::pair<std::string, std::string>> Declared;
+    std::vector<std::pair<std::string, std::string>> FDeclared;
 };
 
 // The run that holds the symbol.
