@@ -4,19 +4,19 @@
 #include <utility>
 
 TDocumentModel::TDocumentModel() {
-    Items.push_back({ikParagraphMark});
+    FItems.push_back({ikParagraphMark});
 }
 
 int TDocumentModel::ParagraphCount() const {
-    return static_cast<int>(std::count_if(Items.begin(), Items.end(), [](const TItem& item) {
+    return static_cast<int>(std::count_if(FItems.begin(), FItems.end(), [](const TItem& item) {
         return item.Kind == ikParagraphMark;
     }));
 }
 
 TTextRange TDocumentModel::ParagraphRange(int index) const {
     int start = 0;
-    for (int position = 0; position < static_cast<int>(Items.size()); ++position) {
-        if (Items[static_cast<size_t>(position)].Kind != ikParagraphMark) continue;
+    for (int position = 0; position < static_cast<int>(FItems.size()); ++position) {
+        if (FItems[static_cast<size_t>(position)].Kind != ikParagraphMark) continue;
         if (index == 0) return {start, position + 1};
         --index;
         start = position + 1;
@@ -27,17 +27,17 @@ TTextRange TDocumentModel::ParagraphRange(int index) const {
 TTextRange TDocumentModel::Clamp(TTextRange range) const {
     // A range taken before other edits may point past the end; it must never
     // reach outside the document nor start behind its final paragraph mark.
-    const int size = static_cast<int>(Items.size());
+    const int size = static_cast<int>(FItems.size());
     range.Start = std::clamp(range.Start, 0, size - 1);
     range.End = std::clamp(range.End, range.Start, size);
     return range;
 }
 
 void TDocumentModel::InsertItems(int position, const std::vector<TItem>& items) {
-    Items.insert(Items.begin() + position, items.begin(), items.end());
+    FItems.insert(FItems.begin() + position, items.begin(), items.end());
     // Text put in at the insertion point leaves it where it is; text in front
     // of it pushes it along with the content behind.
-    if (Selection > position) Selection += static_cast<int>(items.size());
+    if (FSelection > position) FSelection += static_cast<int>(items.size());
 }
 
 void TDocumentModel::InsertBefore(TTextRange& range, std::u16string_view text) {
@@ -58,28 +58,28 @@ void TDocumentModel::InsertBefore(TTextRange& range, std::u16string_view text) {
 }
 
 void TDocumentModel::Paste(TDocumentPicture picture) {
-    Images.push_back(std::move(picture));
-    const int index = static_cast<int>(Images.size()) - 1;
-    int position = std::clamp(Selection, 0, static_cast<int>(Items.size()) - 1);
+    FImages.push_back(std::move(picture));
+    const int index = static_cast<int>(FImages.size()) - 1;
+    int position = std::clamp(FSelection, 0, static_cast<int>(FItems.size()) - 1);
     std::vector<TItem> items;
-    if (position > 0 && Items[static_cast<size_t>(position) - 1].Kind != ikParagraphMark)
+    if (position > 0 && FItems[static_cast<size_t>(position) - 1].Kind != ikParagraphMark)
         items.push_back({ikParagraphMark});
     items.push_back({ikPicture, 0, index});
-    if (Items[static_cast<size_t>(position)].Kind != ikParagraphMark)
+    if (FItems[static_cast<size_t>(position)].Kind != ikParagraphMark)
         items.push_back({ikParagraphMark});
-    Items.insert(Items.begin() + position, items.begin(), items.end());
-    Selection = position + static_cast<int>(items.size());
+    FItems.insert(FItems.begin() + position, items.begin(), items.end());
+    FSelection = position + static_cast<int>(items.size());
 }
 
 void TDocumentModel::SetBold(TTextRange range, bool bold) {
     range = Clamp(range);
     for (int position = range.Start; position < range.End; ++position)
-        Items[static_cast<size_t>(position)].Bold = bold;
+        FItems[static_cast<size_t>(position)].Bold = bold;
 }
 
 std::vector<TDocumentModel::TParagraph> TDocumentModel::Paragraphs() const {
     std::vector<TParagraph> paragraphs(1);
-    for (const TItem& item : Items) {
+    for (const TItem& item : FItems) {
         TParagraph& paragraph = paragraphs.back();
         switch (item.Kind) {
         case ikParagraphMark:

@@ -49,9 +49,9 @@ public:
     void Paste(TDocumentPicture picture);
     void SetBold(TTextRange range, bool bold);
 
-    int InsertionPoint() const { return Selection; }
+    int InsertionPoint() const { return FSelection; }
     std::vector<TParagraph> Paragraphs() const;
-    const std::vector<TDocumentPicture>& Pictures() const { return Images; }
+    const std::vector<TDocumentPicture>& Pictures() const { return FImages; }
 
 private:
     enum TItemKind { ikChar, ikPicture, ikParagraphMark };
@@ -65,7 +65,7 @@ private:
     void InsertItems(int position, const std::vector<TItem>& items);
     TTextRange Clamp(TTextRange range) const;
 
-    std::vector<TItem> Items;
-    std::vector<TDocumentPicture> Images;
-    int Selection = 0;
+    std::vector<TItem> FItems;
+    std::vector<TDocumentPicture> FImages;
+    int FSelection = 0;
 };

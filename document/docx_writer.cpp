@@ -2,6 +2,7 @@
 
 #include "exception.h"
 #include "ooxml_names.h"
+#include "picture_drawing.h"
 #include "unicode_text.h"
 #include "xml_writer.h"
 #include "zip_writer.h"
@@ -79,46 +80,14 @@ void WriteText(TXmlWriter& xml, std::u16string_view text) {
 }
 
 void WritePicture(TXmlWriter& xml, size_t index, const TDocumentPicture& picture) {
-    const std::string cx = std::to_string(picture.WidthEmu);
-    const std::string cy = std::to_string(picture.HeightEmu);
-    const std::string id = std::to_string(index + 1);
-    const std::string name = "Barcode " + id;
-    const std::string imageName = ImageName(index, picture);
-    const std::string relation = ImageRelation(index);
-    xml.Start("w:drawing");
-    xml.Start("wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
-    xml.Empty("wp:extent", {{"cx", cx}, {"cy", cy}});
-    xml.Empty("wp:docPr", {{"id", id}, {"name", name}});
-    xml.Start("wp:cNvGraphicFramePr");
-    xml.Empty("a:graphicFrameLocks", {{"noChangeAspect", "1"}});
-    xml.End();
-    xml.Start("a:graphic");
-    xml.Start("a:graphicData", {{"uri", PictureNs}});
-    xml.Start("pic:pic");
-    xml.Start("pic:nvPicPr");
-    xml.Empty("pic:cNvPr", {{"id", "0"}, {"name", imageName}});
-    xml.Empty("pic:cNvPicPr");
-    xml.End(); // nvPicPr
-    xml.Start("pic:blipFill");
-    xml.Empty("a:blip", {{"r:embed", relation}});
-    xml.Start("a:stretch");
-    xml.Empty("a:fillRect");
-    xml.End(); // stretch
-    xml.End(); // blipFill
-    xml.Start("pic:spPr");
-    xml.Start("a:xfrm");
-    xml.Empty("a:off", {{"x", "0"}, {"y", "0"}});
-    xml.Empty("a:ext", {{"cx", cx}, {"cy", cy}});
-    xml.End(); // xfrm
-    xml.Start("a:prstGeom", {{"prst", "rect"}});
-    xml.Empty("a:avLst");
-    xml.End(); // prstGeom
-    xml.End(); // spPr
-    xml.End(); // pic
-    xml.End(); // graphicData
-    xml.End(); // graphic
-    xml.End(); // inline
-    xml.End(); // drawing
+    TPictureDrawing drawing;
+    drawing.Width = picture.WidthEmu;
+    drawing.Height = picture.HeightEmu;
+    drawing.Id = index + 1;
+    drawing.Name = "Barcode " + std::to_string(index + 1);
+    drawing.FileName = ImageName(index, picture);
+    drawing.Relationship = ImageRelation(index);
+    WritePictureDrawing(xml, drawing);
 }
 
 std::string DocumentXml(const TDocumentModel& document) {

@@ -103,7 +103,7 @@ void OnEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_
 } // namespace
 
 std::optional<std::string_view> TXmlAttributes::Find(std::string_view local, bool qualified) const {
-    for (const char** pair = Pairs; pair && *pair; pair += 2) {
+    for (const char** pair = FPairs; pair && *pair; pair += 2) {
         const TXmlName name = SplitName(pair[0]);
         if (name.Local == local && name.Namespace.empty() != qualified) return pair[1];
     }
@@ -112,7 +112,7 @@ std::optional<std::string_view> TXmlAttributes::Find(std::string_view local, boo
 
 void TXmlAttributes::ForEach(
     const std::function<void(const TXmlName& name, std::string_view value)>& visit) const {
-    for (const char** pair = Pairs; pair && *pair; pair += 2)
+    for (const char** pair = FPairs; pair && *pair; pair += 2)
         visit(SplitName(pair[0]), pair[1]);
 }
 

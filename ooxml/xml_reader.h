@@ -16,7 +16,7 @@ struct TXmlName {
 
 class TXmlAttributes {
 public:
-    explicit TXmlAttributes(const char** pairs) : Pairs(pairs) {}
+    explicit TXmlAttributes(const char** pairs) : FPairs(pairs) {}
 
     // The attribute with this local name and no namespace ("r", "t", "Id").
     std::optional<std::string_view> Plain(std::string_view local) const;
@@ -28,7 +28,7 @@ public:
 private:
     std::optional<std::string_view> Find(std::string_view local, bool qualified) const;
 
-    const char** Pairs;
+    const char** FPairs;
 };
 
 class TXmlHandler {

@@ -38,46 +38,58 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
 
 } // namespace
 
-TXmlWriter::TXmlWriter() {
-    Out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+TXmlWriter::TXmlWriter()
+    : TXmlWriter("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") {}
+
+TXmlWriter::TXmlWriter(std::string start) : FOut(std::move(start)) {}
+
+TXmlWriter TXmlWriter::Fragment() {
+    return TXmlWriter(std::string());
 }
 
 void TXmlWriter::Open(std::string_view name, TAttributes attributes) {
-    Out += '<';
-    Out += name;
+    FOut += '<';
+    FOut += name;
     for (const auto& [key, value] : attributes) {
-        Out += ' ';
-        Out += key;
-        Out += "=\"";
-        AppendEscaped(Out, value, true);
-        Out += '"';
+        FOut += ' ';
+        FOut += key;
+        FOut += "=\"";
+        AppendEscaped(FOut, value, true);
+        FOut += '"';
     }
 }
 
 void TXmlWriter::Start(std::string_view name, TAttributes attributes) {
     Open(name, attributes);
-    Out += '>';
-    Elements.emplace_back(name);
+    FOut += '>';
+    FElements.emplace_back(name);
 }
 
 void TXmlWriter::Empty(std::string_view name, TAttributes attributes) {
     Open(name, attributes);
-    Out += "/>";
+    FOut += "/>";
 }
 
 void TXmlWriter::Text(std::string_view text) {
-    AppendEscaped(Out, text, false);
+    AppendEscaped(FOut, text, false);
 }
 
 void TXmlWriter::End() {
-    Out += "</";
-    Out += Elements.back();
-    Out += '>';
-    Elements.pop_back();
+    FOut += "</";
+    FOut += FElements.back();
+    FOut += '>';
+    FElements.pop_back();
 }
 
 std::string TXmlWriter::Finish() {
-    while (!Elements.empty())
+    while (!FElements.empty())
         End();
-    return std::move(Out);
+    return std::move(FOut);
+}
+
+std::string QualifiedName(std::string_view prefix, std::string_view local) {
+    std::string name(prefix);
+    if (!name.empty()) name += ':';
+    name += local;
+    return name;
 }

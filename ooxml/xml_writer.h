@@ -14,6 +14,8 @@ public:
     using TAttributes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
     TXmlWriter(); // starts with the XML declaration, standalone
+    // Markup to go into a part that is written otherwise: no declaration.
+    static TXmlWriter Fragment();
 
     void Start(std::string_view name, TAttributes attributes = {});
     void Empty(std::string_view name, TAttributes attributes = {});
@@ -25,8 +27,13 @@ public:
     std::string Finish();
 
 private:
+    explicit TXmlWriter(std::string start);
     void Open(std::string_view name, TAttributes attributes);
 
-    std::string Out;
-    std::vector<std::string> Elements; // open, innermost last
+    std::string FOut;
+    std::vector<std::string> FElements; // open, innermost last
 };
+
+// "prefix:local", or the local name alone for the default namespace (an
+// empty prefix).
+std::string QualifiedName(std::string_view prefix, std::string_view local);

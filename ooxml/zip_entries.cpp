@@ -37,16 +37,16 @@ struct TZipFault {
 // Little-endian fields of the archive, every read checked against its end.
 class TBytes {
 public:
-    explicit TBytes(std::string_view bytes) : Bytes(bytes) {}
+    explicit TBytes(std::string_view bytes) : FBytes(bytes) {}
 
     bool Fits(uint64_t offset, uint64_t length) const {
-        return offset <= Bytes.size() && length <= Bytes.size() - offset;
+        return offset <= FBytes.size() && length <= FBytes.size() - offset;
     }
     uint64_t Get(uint64_t offset, size_t width) const {
         if (!Fits(offset, width)) ThrowDamaged("its zip directory points past the end of the file");
         uint64_t value = 0;
         for (size_t i = width; i-- > 0;)
-            value = (value << 8) | static_cast<uint8_t>(Bytes[static_cast<size_t>(offset) + i]);
+            value = (value << 8) | static_cast<uint8_t>(FBytes[static_cast<size_t>(offset) + i]);
         return value;
     }
     uint16_t U16(uint64_t offset) const { return static_cast<uint16_t>(Get(offset, 2)); }
@@ -55,11 +55,11 @@ public:
     std::string_view Slice(uint64_t offset, uint64_t length) const {
         if (!Fits(offset, length))
             ThrowDamaged("its zip directory points past the end of the file");
-        return Bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+        return FBytes.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
     }
 
 private:
-    std::string_view Bytes;
+    std::string_view FBytes;
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -179,7 +179,7 @@ std::string Inflate(std::string_view packed, size_t maxBytes, std::string_view n
 } // namespace
 
 TZipEntries::TZipEntries(std::string_view archive, std::string_view kind) try
-    : Archive(archive), Kind_(kind) {
+    : FArchive(archive), FKind(kind) {
     const TBytes bytes(archive);
     const TDirectory directory = FindDirectory(bytes, archive.size());
     const uint64_t directoryEnd = directory.Offset + directory.Size;
@@ -187,13 +187,14 @@ TZipEntries::TZipEntries(std::string_view archive, std::string_view kind) try
         if (!bytes.Fits(at, DirectoryEntrySize) || at + DirectoryEntrySize > directoryEnd ||
             bytes.U32(at) != DirectorySignature)
             ThrowDamaged("its zip directory does not hold together");
-        TEntry entry;
+        TListedEntry listed;
+        TZipRawEntry& entry = listed.Entry;
         entry.VersionMadeBy = bytes.U16(at + 4);
         entry.VersionNeeded = bytes.U16(at + 6);
         entry.Flags = bytes.U16(at + 8);
         entry.Method = bytes.U16(at + 10);
         entry.Crc = bytes.U32(at + 16);
-        entry.PackedSize = bytes.U32(at + 20);
+        listed.PackedSize = bytes.U32(at + 20);
         entry.Size = bytes.U32(at + 24);
         entry.DosTime = bytes.U16(at + 12);
         entry.DosDate = bytes.U16(at + 14);
@@ -202,28 +203,29 @@ TZipEntries::TZipEntries(std::string_view archive, std::string_view kind) try
         const uint16_t nameLength = bytes.U16(at + 28);
         const uint16_t extraLength = bytes.U16(at + 30);
         const uint16_t commentLength = bytes.U16(at + 32);
-        entry.LocalOffset = bytes.U32(at + 42);
+        listed.LocalOffset = bytes.U32(at + 42);
         const uint64_t next = at + DirectoryEntrySize + nameLength + extraLength + commentLength;
         if (next > directoryEnd) ThrowDamaged("its zip directory does not hold together");
         entry.Name = bytes.Slice(at + DirectoryEntrySize, nameLength);
-        entry.Extra = bytes.Slice(at + DirectoryEntrySize + nameLength, extraLength);
-        entry.Comment = bytes.Slice(at + DirectoryEntrySize + nameLength + extraLength, commentLength);
-        ReadZip64Extra(bytes.Slice(at + DirectoryEntrySize + nameLength, extraLength), entry.Size,
-                       entry.PackedSize, entry.LocalOffset);
-        Entries.push_back(std::move(entry));
+        entry.CentralExtra = bytes.Slice(at + DirectoryEntrySize + nameLength, extraLength);
+        entry.Comment =
+            bytes.Slice(at + DirectoryEntrySize + nameLength + extraLength, commentLength);
+        ReadZip64Extra(entry.CentralExtra, entry.Size, listed.PackedSize, listed.LocalOffset);
+        FEntries.push_back(listed);
         at = next;
     }
-    if (Entries.size() != directory.Count) ThrowDamaged("its zip directory does not hold together");
+    if (FEntries.size() != directory.Count)
+        ThrowDamaged("its zip directory does not hold together");
 } catch (const TZipFault& fault) {
     throw TFileError(kind, fault.Predicate);
 }
 
-const TZipEntries::TEntry* TZipEntries::Find(std::string_view name) const {
-    const TEntry* found = nullptr;
-    for (const TEntry& entry : Entries) {
-        if (!SameName(entry.Name, name)) continue;
+const TZipEntries::TListedEntry* TZipEntries::Find(std::string_view name) const {
+    const TListedEntry* found = nullptr;
+    for (const TListedEntry& listed : FEntries) {
+        if (!SameName(listed.Entry.Name, name)) continue;
         if (found) ThrowDamaged("it holds the part " + std::string(name) + " twice");
-        found = &entry;
+        found = &listed;
     }
     return found;
 }
@@ -231,40 +233,44 @@ const TZipEntries::TEntry* TZipEntries::Find(std::string_view name) const {
 bool TZipEntries::Has(std::string_view name) const try {
     return Find(name) != nullptr;
 } catch (const TZipFault& fault) {
-    throw TFileError(Kind_, fault.Predicate);
+    throw TFileError(FKind, fault.Predicate);
 }
 
-std::string_view TZipEntries::PackedData(const TEntry& entry) const {
-    const TBytes bytes(Archive);
-    if (!bytes.Fits(entry.LocalOffset, LocalHeaderSize) ||
-        bytes.U32(entry.LocalOffset) != LocalHeaderSignature)
-        ThrowDamaged("the part " + entry.Name + " is not where its directory says");
-    const uint64_t data = entry.LocalOffset + LocalHeaderSize + bytes.U16(entry.LocalOffset + 26) +
-                          bytes.U16(entry.LocalOffset + 28);
-    if (!bytes.Fits(data, entry.PackedSize))
-        ThrowDamaged("the part " + entry.Name + " is cut short");
-    return bytes.Slice(data, entry.PackedSize);
+std::string_view TZipEntries::PackedData(const TListedEntry& listed) const {
+    const TBytes bytes(FArchive);
+    if (!bytes.Fits(listed.LocalOffset, LocalHeaderSize) ||
+        bytes.U32(listed.LocalOffset) != LocalHeaderSignature)
+        ThrowDamaged("the part " + std::string(listed.Entry.Name) +
+                     " is not where its directory says");
+    const uint64_t data = listed.LocalOffset + LocalHeaderSize +
+                          bytes.U16(listed.LocalOffset + 26) + bytes.U16(listed.LocalOffset + 28);
+    if (!bytes.Fits(data, listed.PackedSize))
+        ThrowDamaged("the part " + std::string(listed.Entry.Name) + " is cut short");
+    return bytes.Slice(data, listed.PackedSize);
 }
 
 std::string TZipEntries::Read(std::string_view name, size_t maxBytes) const try {
-    const TEntry* entry = Find(name);
-    if (!entry) ThrowDamaged("the part " + std::string(name) + " is missing");
-    if (entry->Flags & 1) {
-        throw TZipFault{"cannot be read: its part " + entry->Name + " is encrypted."};
+    const TListedEntry* listed = Find(name);
+    if (!listed) ThrowDamaged("the part " + std::string(name) + " is missing");
+    const TZipRawEntry& entry = listed->Entry;
+    if (entry.Flags & 1) {
+        throw TZipFault{"cannot be read: its part " + std::string(entry.Name) + " is encrypted."};
     }
-    const std::string_view packed = PackedData(*entry);
+    const std::string_view packed = PackedData(*listed);
     std::string content;
-    if (entry->Method == Stored) {
+    if (entry.Method == Stored) {
         if (packed.size() > maxBytes) {
             throw TZipFault{"is larger than the limit of " + ByteSizeText(maxBytes) +
-                            " unpacked: the part " + entry->Name + " unpacks to more than that."};
+                            " unpacked: the part " + std::string(entry.Name) +
+                            " unpacks to more than that."};
         }
         content = packed;
-    } else if (entry->Method == Deflated) {
-        content = Inflate(packed, maxBytes, entry->Name);
+    } else if (entry.Method == Deflated) {
+        content = Inflate(packed, maxBytes, entry.Name);
     } else {
-        throw TZipFault{"cannot be read: its part " + entry->Name + " is packed by zip method " +
-                        std::to_string(entry->Method) + ", where only store and deflate are read."};
+        throw TZipFault{"cannot be read: its part " + std::string(entry.Name) +
+                        " is packed by zip method " + std::to_string(entry.Method) +
+                        ", where only store and deflate are read."};
     }
     uLong crc = crc32(0, nullptr, 0);
     constexpr size_t maxStep = std::numeric_limits<uInt>::max();
@@ -273,35 +279,23 @@ std::string TZipEntries::Read(std::string_view name, size_t maxBytes) const try 
         crc = crc32(crc, reinterpret_cast<const Bytef*>(content.data() + at),
                     static_cast<uInt>(step));
     }
-    if (crc != entry->Crc || content.size() != entry->Size)
-        ThrowDamaged("the part " + entry->Name + " does not match its checksum");
+    if (crc != entry.Crc || content.size() != entry.Size)
+        ThrowDamaged("the part " + std::string(entry.Name) + " does not match its checksum");
     return content;
 } catch (const TZipFault& fault) {
-    throw TFileError(Kind_, fault.Predicate);
+    throw TFileError(FKind, fault.Predicate);
 }
 
 TZipRawEntry TZipEntries::Raw(size_t index) const try {
-    const TEntry& entry = Entries.at(index);
-    const TBytes bytes(Archive);
-    TZipRawEntry raw;
-    raw.Name = entry.Name;
-    raw.VersionMadeBy = entry.VersionMadeBy;
-    raw.VersionNeeded = entry.VersionNeeded;
-    raw.Flags = entry.Flags;
-    raw.Method = entry.Method;
-    raw.DosTime = entry.DosTime;
-    raw.DosDate = entry.DosDate;
-    raw.Crc = entry.Crc;
-    raw.Size = entry.Size;
-    raw.Packed = PackedData(entry);
+    const TListedEntry& listed = FEntries.at(index);
+    const TBytes bytes(FArchive);
+    TZipRawEntry raw = listed.Entry;
+    raw.Packed = PackedData(listed);
     // PackedData found the local header whole.
-    raw.LocalExtra = bytes.Slice(entry.LocalOffset + LocalHeaderSize + bytes.U16(entry.LocalOffset + 26),
-                                 bytes.U16(entry.LocalOffset + 28));
-    raw.CentralExtra = entry.Extra;
-    raw.Comment = entry.Comment;
-    raw.InternalAttributes = entry.InternalAttributes;
-    raw.ExternalAttributes = entry.ExternalAttributes;
+    raw.LocalExtra =
+        bytes.Slice(listed.LocalOffset + LocalHeaderSize + bytes.U16(listed.LocalOffset + 26),
+                    bytes.U16(listed.LocalOffset + 28));
     return raw;
 } catch (const TZipFault& fault) {
-    throw TFileError(Kind_, fault.Predicate);
+    throw TFileError(FKind, fault.Predicate);
 }

@@ -4,7 +4,7 @@
 // alone, as the document core writes its packages.
 #pragma once
 
-#include "zip_writer.h"
+#include "zip_raw_entry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ public:
     TZipEntries(std::string_view archive, std::string_view kind);
 
     // What the package is called in errors: "workbook", "document".
-    std::string_view Kind() const { return Kind_; }
+    std::string_view Kind() const { return FKind; }
 
     // Names compare without regard to ASCII case, as package part names do.
     bool Has(std::string_view name) const;
@@ -32,36 +32,26 @@ public:
 
     // The entries in the order of the zip directory, for copying them into
     // another package unchanged.
-    size_t Count() const { return Entries.size(); }
-    const std::string& Name(size_t index) const { return Entries.at(index).Name; }
+    size_t Count() const { return FEntries.size(); }
+    std::string_view Name(size_t index) const { return FEntries.at(index).Entry.Name; }
     // The entry as stored, its data still compressed (views into the
     // archive). Throws TFileError when its data is not where the directory
     // says or is cut short.
     TZipRawEntry Raw(size_t index) const;
 
 private:
-    struct TEntry {
-        std::string Name;
-        uint16_t VersionMadeBy = 0;
-        uint16_t VersionNeeded = 0;
-        uint16_t Flags = 0;
-        uint16_t DosTime = 0;
-        uint16_t DosDate = 0;
-        uint16_t InternalAttributes = 0;
-        uint32_t ExternalAttributes = 0;
-        std::string_view Extra;
-        std::string_view Comment;
-        uint16_t Method = 0;
-        uint32_t Crc = 0;
+    // An entry as the zip directory states it: the fields handed out, less
+    // the data and the local extra field, which its local header leads to.
+    struct TListedEntry {
+        TZipRawEntry Entry;
         uint64_t PackedSize = 0;
-        uint64_t Size = 0;
         uint64_t LocalOffset = 0;
     };
 
-    const TEntry* Find(std::string_view name) const;
-    std::string_view PackedData(const TEntry& entry) const;
+    const TListedEntry* Find(std::string_view name) const;
+    std::string_view PackedData(const TListedEntry& listed) const;
 
-    std::string_view Archive;
-    std::string Kind_;
-    std::vector<TEntry> Entries;
+    std::string_view FArchive;
+    std::string FKind;
+    std::vector<TListedEntry> FEntries;
 };

@@ -65,63 +65,63 @@ std::string WithoutZip64(std::string_view extra) {
 TZipWriter::TZipWriter(std::time_t time) {
     const std::tm local = LocalTime(time);
     const int year = local.tm_year + 1900 < 1980 ? 0 : local.tm_year + 1900 - 1980;
-    DosTime =
+    FDosTime =
         static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    DosDate = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    FDosDate = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
 }
 
 void TZipWriter::Add(std::string_view name, std::string_view content) {
     // The classic format's limits; a document package stays far below them.
     constexpr size_t limit = std::numeric_limits<uint32_t>::max();
-    if (content.size() >= limit || Archive.size() >= limit || Entries == 0xFFFF)
+    if (content.size() >= limit || FArchive.size() >= limit || FEntries == 0xFFFF)
         throw Exception("Cannot build the document package: it is too large");
     const std::string compressed = Deflate(content);
     const auto crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0),
                                                  reinterpret_cast<const Bytef*>(content.data()),
                                                  static_cast<uInt>(content.size())));
-    const auto offset = static_cast<uint32_t>(Archive.size());
+    const auto offset = static_cast<uint32_t>(FArchive.size());
 
     const auto common = [&](std::string& out) {
         Put16(out, kVersion);
         Put16(out, kUtf8Names);
         Put16(out, kDeflated);
-        Put16(out, DosTime);
-        Put16(out, DosDate);
+        Put16(out, FDosTime);
+        Put16(out, FDosDate);
         Put32(out, crc);
         Put32(out, static_cast<uint32_t>(compressed.size()));
         Put32(out, static_cast<uint32_t>(content.size()));
         Put16(out, static_cast<uint32_t>(name.size()));
         Put16(out, 0); // no extra field
     };
-    Put32(Archive, 0x04034B50); // local file header
-    common(Archive);
-    Archive += name;
-    Archive += compressed;
+    Put32(FArchive, 0x04034B50); // local file header
+    common(FArchive);
+    FArchive += name;
+    FArchive += compressed;
 
-    Put32(Directory, 0x02014B50); // central directory header
-    Put16(Directory, kVersion);   // made by
-    common(Directory);
-    Put16(Directory, 0); // no comment
-    Put16(Directory, 0); // disk 0
-    Put16(Directory, 0); // internal attributes
-    Put32(Directory, 0); // external attributes
-    Put32(Directory, offset);
-    Directory += name;
-    ++Entries;
+    Put32(FDirectory, 0x02014B50); // central directory header
+    Put16(FDirectory, kVersion);   // made by
+    common(FDirectory);
+    Put16(FDirectory, 0); // no comment
+    Put16(FDirectory, 0); // disk 0
+    Put16(FDirectory, 0); // internal attributes
+    Put32(FDirectory, 0); // external attributes
+    Put32(FDirectory, offset);
+    FDirectory += name;
+    ++FEntries;
 }
 
 void TZipWriter::AddRaw(const TZipRawEntry& entry) {
     constexpr size_t limit = std::numeric_limits<uint32_t>::max();
     constexpr size_t shortLimit = std::numeric_limits<uint16_t>::max();
-    if (entry.Packed.size() >= limit || entry.Size >= limit || Archive.size() >= limit ||
-        Directory.size() >= limit || Entries == 0xFFFF || entry.Name.size() > shortLimit ||
+    if (entry.Packed.size() >= limit || entry.Size >= limit || FArchive.size() >= limit ||
+        FDirectory.size() >= limit || FEntries == 0xFFFF || entry.Name.size() > shortLimit ||
         entry.LocalExtra.size() > shortLimit || entry.CentralExtra.size() > shortLimit ||
         entry.Comment.size() > shortLimit)
         throw Exception("Cannot build the document package: it is too large");
     constexpr uint16_t dataDescriptor = 1 << 3;
     const std::string localExtra = WithoutZip64(entry.LocalExtra);
     const std::string centralExtra = WithoutZip64(entry.CentralExtra);
-    const auto offset = static_cast<uint32_t>(Archive.size());
+    const auto offset = static_cast<uint32_t>(FArchive.size());
     const auto common = [&](std::string& out, std::string_view extra) {
         Put16(out, entry.VersionNeeded);
         Put16(out, entry.Flags & ~dataDescriptor);
@@ -134,36 +134,36 @@ void TZipWriter::AddRaw(const TZipRawEntry& entry) {
         Put16(out, static_cast<uint32_t>(entry.Name.size()));
         Put16(out, static_cast<uint32_t>(extra.size()));
     };
-    Put32(Archive, 0x04034B50);
-    common(Archive, localExtra);
-    Archive += entry.Name;
-    Archive += localExtra;
-    Archive += entry.Packed;
+    Put32(FArchive, 0x04034B50);
+    common(FArchive, localExtra);
+    FArchive += entry.Name;
+    FArchive += localExtra;
+    FArchive += entry.Packed;
 
-    Put32(Directory, 0x02014B50);
-    Put16(Directory, entry.VersionMadeBy);
-    common(Directory, centralExtra);
-    Put16(Directory, static_cast<uint32_t>(entry.Comment.size()));
-    Put16(Directory, 0); // disk 0
-    Put16(Directory, entry.InternalAttributes);
-    Put32(Directory, entry.ExternalAttributes);
-    Put32(Directory, offset);
-    Directory += entry.Name;
-    Directory += centralExtra;
-    Directory += entry.Comment;
-    ++Entries;
+    Put32(FDirectory, 0x02014B50);
+    Put16(FDirectory, entry.VersionMadeBy);
+    common(FDirectory, centralExtra);
+    Put16(FDirectory, static_cast<uint32_t>(entry.Comment.size()));
+    Put16(FDirectory, 0); // disk 0
+    Put16(FDirectory, entry.InternalAttributes);
+    Put32(FDirectory, entry.ExternalAttributes);
+    Put32(FDirectory, offset);
+    FDirectory += entry.Name;
+    FDirectory += centralExtra;
+    FDirectory += entry.Comment;
+    ++FEntries;
 }
 
 std::string TZipWriter::Finish() {
-    const auto directoryOffset = static_cast<uint32_t>(Archive.size());
-    std::string archive = std::move(Archive);
-    archive += Directory;
+    const auto directoryOffset = static_cast<uint32_t>(FArchive.size());
+    std::string archive = std::move(FArchive);
+    archive += FDirectory;
     Put32(archive, 0x06054B50); // end of central directory
     Put16(archive, 0);
     Put16(archive, 0);
-    Put16(archive, Entries);
-    Put16(archive, Entries);
-    Put32(archive, static_cast<uint32_t>(Directory.size()));
+    Put16(archive, FEntries);
+    Put16(archive, FEntries);
+    Put32(archive, static_cast<uint32_t>(FDirectory.size()));
     Put32(archive, directoryOffset);
     Put16(archive, 0); // no comment
     return archive;

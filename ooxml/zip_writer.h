@@ -4,30 +4,12 @@
 // and costs the command-line tool more start-up time than its whole work.
 #pragma once
 
+#include "zip_raw_entry.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
-
-// An entry as an archive stores it: its header fields and its data still
-// compressed, to be copied into another archive without unpacking it.
-struct TZipRawEntry {
-    std::string_view Name;       // as stored (UTF-8 when Flags has bit 11)
-    uint16_t VersionMadeBy = 20; // central directory only
-    uint16_t VersionNeeded = 20;
-    uint16_t Flags = 0;
-    uint16_t Method = 0;
-    uint16_t DosTime = 0;
-    uint16_t DosDate = 0;
-    uint32_t Crc = 0;
-    uint64_t Size = 0;          // unpacked
-    std::string_view Packed;    // the compressed data
-    std::string_view LocalExtra;   // the extra field of the local header
-    std::string_view CentralExtra; // the extra field of the directory entry
-    std::string_view Comment;
-    uint16_t InternalAttributes = 0;
-    uint32_t ExternalAttributes = 0;
-};
 
 class TZipWriter {
 public:
@@ -48,9 +30,9 @@ public:
     std::string Finish();
 
 private:
-    std::string Archive;
-    std::string Directory;
-    uint16_t Entries = 0;
-    uint16_t DosTime = 0;
-    uint16_t DosDate = 0;
+    std::string FArchive;
+    std::string FDirectory;
+    uint16_t FEntries = 0;
+    uint16_t FDosTime = 0;
+    uint16_t FDosDate = 0;
 };

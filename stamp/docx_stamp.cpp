@@ -3,8 +3,10 @@
 #include "file_error.h"
 #include "ooxml_names.h"
 #include "package_relationships.h"
+#include "picture_drawing.h"
 #include "xml_reader.h"
 #include "xml_text_edits.h"
+#include "xml_writer.h"
 #include "zip_entries.h"
 #include "zip_writer.h"
 
@@ -76,7 +78,7 @@ std::optional<int64_t> MeasureEmu(std::string_view text) {
 
 class TDocumentScan final : public TXmlHandler {
 public:
-    explicit TDocumentScan(const TXmlSpan& where) : Where(where) {}
+    TXmlSpan Where; // of the markup handled, set by the parse
 
     std::string RootNamespace, RootName;
     TXmlSpan RootTag;
@@ -97,22 +99,22 @@ public:
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
         TElement element{TElement::Other, Where.Begin};
-        const TElement* parent = Stack.empty() ? nullptr : &Stack.back();
-        if (Stack.empty()) {
+        const TElement* parent = FStack.empty() ? nullptr : &FStack.back();
+        if (FStack.empty()) {
             RootNamespace = name.Namespace;
             RootName = name.Local;
             RootTag = Where;
         }
         if (name.Namespace == WordNs) {
-            if (name.Local == "body" && Stack.size() == 1) {
+            if (name.Local == "body" && FStack.size() == 1) {
                 element.Kind = TElement::Body;
                 BodyTag = Where;
             } else if (name.Local == "p") {
                 element.Kind = TElement::Paragraph;
-                if (Stack.size() >= 2 && Stack[1].Kind == TElement::Body) {
+                if (FStack.size() >= 2 && FStack[1].Kind == TElement::Body) {
                     const TParagraph paragraph{Where, std::nullopt, MayHaveBroken()};
                     if (!FirstParagraph) FirstParagraph = paragraph;
-                    if (!FirstOutsideTables && Tables == 0) FirstOutsideTables = paragraph;
+                    if (!FirstOutsideTables && FTables == 0) FirstOutsideTables = paragraph;
                 }
             } else if (name.Local == "pPr") {
                 element.Kind = TElement::ParagraphProperties;
@@ -124,17 +126,17 @@ public:
                 element.EndsOutsideProperties = holds(FirstOutsideTables);
             } else if (name.Local == "tbl") {
                 element.Kind = TElement::Table;
-                ++Tables;
+                ++FTables;
             } else if (name.Local == "tr") {
-                ++Rows;
+                ++FRows;
             } else if (name.Local == "lastRenderedPageBreak") {
-                ++Breaks;
+                ++FBreaks;
             } else if (name.Local == "br") {
-                if (attributes.Qualified("type") == "page") ++Breaks;
+                if (attributes.Qualified("type") == "page") ++FBreaks;
             } else if (name.Local == "pageBreakBefore") {
                 const std::string_view value = attributes.Qualified("val").value_or("1");
                 if (value != "0" && value != "false" && value != "off") {
-                    ++Breaks;
+                    ++FBreaks;
                     // A paragraph after a table that starts a new page itself.
                     if (parent && parent->EndsOutsideProperties &&
                         FirstParagraph->Tag.Begin != FirstOutsideTables->Tag.Begin)
@@ -145,12 +147,12 @@ public:
             } else if (name.Local == "sectPr") {
                 const bool ofBody = parent && parent->Kind == TElement::Body;
                 const bool ofParagraph = parent && parent->Kind == TElement::ParagraphProperties &&
-                                         Stack.size() >= 2 &&
-                                         Stack[Stack.size() - 2].Kind == TElement::Paragraph;
-                if (ofParagraph) ++Breaks; // the section ends with this paragraph
-                if (!SectionSeen && (ofBody || ofParagraph)) {
+                                         FStack.size() >= 2 &&
+                                         FStack[FStack.size() - 2].Kind == TElement::Paragraph;
+                if (ofParagraph) ++FBreaks; // the section ends with this paragraph
+                if (!FSectionSeen && (ofBody || ofParagraph)) {
                     element.Kind = TElement::Section;
-                    SectionSeen = true;
+                    FSectionSeen = true;
                 }
             } else if (parent && parent->Kind == TElement::Section) {
                 ReadPage(name.Local, attributes);
@@ -162,7 +164,7 @@ public:
             if (error == std::errc() && end == text.data() + text.size())
                 DrawingIds.emplace_back(Where.Begin, id);
             if (attributes.Plain("name") == StampPictureName) {
-                for (auto it = Stack.rbegin(); it != Stack.rend(); ++it) {
+                for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
                     if (it->Kind != TElement::Run) continue;
                     it->Ours = true;
                     break;
@@ -173,17 +175,17 @@ public:
             if (attribute.Namespace == RelationshipNs)
                 References.emplace_back(Where.Begin, std::string(value));
         });
-        Stack.push_back(element);
+        FStack.push_back(element);
     }
 
     void EndElement(const TXmlName&) override {
-        const TElement element = Stack.back();
-        Stack.pop_back();
+        const TElement element = FStack.back();
+        FStack.pop_back();
         if (element.Kind == TElement::Run && element.Ours)
             OurRuns.push_back({element.Begin, Where.End});
         if (element.EndsFirstProperties) FirstParagraph->PropertiesEnd = Where.End;
         if (element.EndsOutsideProperties) FirstOutsideTables->PropertiesEnd = Where.End;
-        if (element.Kind == TElement::Table) --Tables;
+        if (element.Kind == TElement::Table) --FTables;
     }
 
     void Text(std::string_view) override {}
@@ -200,7 +202,7 @@ private:
     // Whether what came before may fill the first page: a page or section
     // break, a page end Word noted when it last laid the document out, or
     // more table rows than a page holds at one line each.
-    bool MayHaveBroken() const { return Breaks > 0 || Rows > MaxRowsOnAPage; }
+    bool MayHaveBroken() const { return FBreaks > 0 || FRows > MaxRowsOnAPage; }
     static constexpr size_t MaxRowsOnAPage = 25;
 
     void ReadPage(std::string_view local, const TXmlAttributes& attributes) {
@@ -221,18 +223,17 @@ private:
         }
     }
 
-    const TXmlSpan& Where;
-    std::vector<TElement> Stack;
-    bool SectionSeen = false;
-    size_t Tables = 0; // open
-    size_t Rows = 0, Breaks = 0;
+    std::vector<TElement> FStack;
+    bool FSectionSeen = false;
+    size_t FTables = 0; // open
+    size_t FRows = 0, FBreaks = 0;
 };
 
 // ---- The relationships of the main part and the content types.
 
 class TRelationshipsScan final : public TXmlHandler {
 public:
-    explicit TRelationshipsScan(const TXmlSpan& where) : Where(where) {}
+    TXmlSpan Where; // of the markup handled, set by the parse
 
     struct TEntry {
         std::string Id, Target;
@@ -244,36 +245,35 @@ public:
     std::vector<TEntry> Entries;
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
-        if (Depth++ == 0) {
+        if (FDepth++ == 0) {
             IsRelationships = name.Local == "Relationships" &&
                               (name.Namespace.empty() || name.Namespace == PackageRelationshipNs);
             RootTag = Where;
-        } else if (Depth == 2 && IsRelationshipElement(name)) {
+        } else if (FDepth == 2 && IsRelationshipElement(name)) {
             Entries.push_back({std::string(attributes.Plain("Id").value_or("")),
                                std::string(attributes.Plain("Target").value_or("")),
                                attributes.Plain("TargetMode") == "External",
                                {Where.Begin, Where.End}});
-            Open = true;
+            FOpen = true;
         }
     }
     void EndElement(const TXmlName&) override {
-        if (--Depth == 0) RootEndTag = Where;
-        if (Depth == 1 && Open) {
+        if (--FDepth == 0) RootEndTag = Where;
+        if (FDepth == 1 && FOpen) {
             Entries.back().Span.End = Where.End;
-            Open = false;
+            FOpen = false;
         }
     }
     void Text(std::string_view) override {}
 
 private:
-    const TXmlSpan& Where;
-    size_t Depth = 0;
-    bool Open = false;
+    size_t FDepth = 0;
+    bool FOpen = false;
 };
 
 class TContentTypesScan final : public TXmlHandler {
 public:
-    explicit TContentTypesScan(const TXmlSpan& where) : Where(where) {}
+    TXmlSpan Where; // of the markup handled, set by the parse
 
     bool IsTypes = false;
     TXmlSpan RootTag, RootEndTag;
@@ -281,7 +281,7 @@ public:
     std::set<std::string> Overrides;  // part names, lower case, without the leading "/"
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
-        if (Depth++ == 0) {
+        if (FDepth++ == 0) {
             IsTypes = name.Local == "Types" &&
                       (name.Namespace.empty() || name.Namespace == ContentTypesNs);
             RootTag = Where;
@@ -294,13 +294,12 @@ public:
         }
     }
     void EndElement(const TXmlName&) override {
-        if (--Depth == 0) RootEndTag = Where;
+        if (--FDepth == 0) RootEndTag = Where;
     }
     void Text(std::string_view) override {}
 
 private:
-    const TXmlSpan& Where;
-    size_t Depth = 0;
+    size_t FDepth = 0;
 };
 
 // Checks the stamped part once more: well-formed, one picture of ours.
@@ -376,84 +375,44 @@ void RefuseUnlessWord(const TDocumentScan& scan) {
 // declares, or new ones declared on it.
 class TPrefixes {
 public:
-    explicit TPrefixes(std::string_view rootTag) : Declared(NamespaceDeclarations(rootTag)) {
-        W = Choose(WordNs, "w", true);
-        Wp = Choose(DrawingNs, "wp", false);
-        A = Choose(GraphicNs, "a", false);
-        Pic = Choose(PictureNs, "pic", false);
-        R = Choose(RelationshipNs, "r", false);
+    explicit TPrefixes(std::string_view rootTag) : FDeclared(NamespaceDeclarations(rootTag)) {
+        Names.W = Choose(WordNs, "w", true);
+        Names.Wp = Choose(DrawingNs, "wp", false);
+        Names.A = Choose(GraphicNs, "a", false);
+        Names.Pic = Choose(PictureNs, "pic", false);
+        Names.R = Choose(RelationshipNs, "r", false);
     }
 
-    std::string W, Wp, A, Pic, R;
+    TDrawingPrefixes Names;
     std::string Declarations; // to add to the root's start tag
 
 private:
     std::string Choose(std::string_view ns, const std::string& preferred, bool mayBeDefault) {
-        for (const auto& [prefix, uri] : Declared)
+        for (const auto& [prefix, uri] : FDeclared)
             if (prefix == preferred && uri == ns) return preferred;
-        for (const auto& [prefix, uri] : Declared)
+        for (const auto& [prefix, uri] : FDeclared)
             if (uri == ns && (!prefix.empty() || mayBeDefault)) return prefix;
         const auto taken = [&](const std::string& name) {
-            return std::any_of(Declared.begin(), Declared.end(),
+            return std::any_of(FDeclared.begin(), FDeclared.end(),
                                [&](const auto& declared) { return declared.first == name; });
         };
         std::string name = preferred;
         for (int n = 1; taken(name); ++n)
             name = preferred + std::to_string(n);
-        Declared.emplace_back(name, ns);
+        FDeclared.emplace_back(name, ns);
         Declarations += " xmlns:" + name + "=\"" + std::string(ns) + "\"";
         return name;
     }
 
-    std::vector<std::pair<std::string, std::string>> Declared;
+    std::vector<std::pair<std::string, std::string>> FDeclared;
 };
 
-std::string Q(const std::string& prefix, std::string_view local) {
-    return prefix.empty() ? std::string(local) : prefix + ":" + std::string(local);
-}
-
-struct TPictureMarkup {
-    int64_t X = 0, Y = 0, Width = 0, Height = 0;
-    uint64_t Id = 1;
-    std::string Relationship;
-    std::string FileName;
-};
-
-std::string PictureRun(const TPrefixes& p, const TPictureMarkup& m) {
-    const std::string cx = std::to_string(m.Width), cy = std::to_string(m.Height);
-    std::string xml;
-    xml += "<" + Q(p.W, "r") + "><" + Q(p.W, "drawing") + ">";
-    xml += "<" + Q(p.Wp, "anchor") +
-           " distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" "
-           "relativeHeight=\"251659264\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"0\" "
-           "allowOverlap=\"1\">";
-    xml += "<" + Q(p.Wp, "simplePos") + " x=\"0\" y=\"0\"/>";
-    xml += "<" + Q(p.Wp, "positionH") + " relativeFrom=\"page\"><" + Q(p.Wp, "posOffset") + ">" +
-           std::to_string(m.X) + "</" + Q(p.Wp, "posOffset") + "></" + Q(p.Wp, "positionH") + ">";
-    xml += "<" + Q(p.Wp, "positionV") + " relativeFrom=\"page\"><" + Q(p.Wp, "posOffset") + ">" +
-           std::to_string(m.Y) + "</" + Q(p.Wp, "posOffset") + "></" + Q(p.Wp, "positionV") + ">";
-    xml += "<" + Q(p.Wp, "extent") + " cx=\"" + cx + "\" cy=\"" + cy + "\"/>";
-    xml += "<" + Q(p.Wp, "effectExtent") + " l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>";
-    xml += "<" + Q(p.Wp, "wrapNone") + "/>";
-    xml += "<" + Q(p.Wp, "docPr") + " id=\"" + std::to_string(m.Id) + "\" name=\"" +
-           std::string(StampPictureName) + "\" descr=\"PDF417 document barcode\"/>";
-    xml += "<" + Q(p.Wp, "cNvGraphicFramePr") + "><" + Q(p.A, "graphicFrameLocks") +
-           " noChangeAspect=\"1\"/></" + Q(p.Wp, "cNvGraphicFramePr") + ">";
-    xml += "<" + Q(p.A, "graphic") + "><" + Q(p.A, "graphicData") + " uri=\"" +
-           std::string(PictureNs) + "\">";
-    xml += "<" + Q(p.Pic, "pic") + "><" + Q(p.Pic, "nvPicPr") + "><" + Q(p.Pic, "cNvPr") +
-           " id=\"0\" name=\"" + m.FileName + "\"/><" + Q(p.Pic, "cNvPicPr") + "/></" +
-           Q(p.Pic, "nvPicPr") + ">";
-    xml += "<" + Q(p.Pic, "blipFill") + "><" + Q(p.A, "blip") + " " + Q(p.R, "embed") + "=\"" +
-           m.Relationship + "\"/><" + Q(p.A, "stretch") + "><" + Q(p.A, "fillRect") + "/></" +
-           Q(p.A, "stretch") + "></" + Q(p.Pic, "blipFill") + ">";
-    xml += "<" + Q(p.Pic, "spPr") + "><" + Q(p.A, "xfrm") + "><" + Q(p.A, "off") +
-           " x=\"0\" y=\"0\"/><" + Q(p.A, "ext") + " cx=\"" + cx + "\" cy=\"" + cy + "\"/></" +
-           Q(p.A, "xfrm") + "><" + Q(p.A, "prstGeom") + " prst=\"rect\"><" + Q(p.A, "avLst") +
-           "/></" + Q(p.A, "prstGeom") + "></" + Q(p.Pic, "spPr") + ">";
-    xml += "</" + Q(p.Pic, "pic") + "></" + Q(p.A, "graphicData") + "></" + Q(p.A, "graphic") + ">";
-    xml += "</" + Q(p.Wp, "anchor") + "></" + Q(p.W, "drawing") + "></" + Q(p.W, "r") + ">";
-    return xml;
+// The run that holds the symbol.
+std::string PictureRun(const TDrawingPrefixes& prefixes, const TPictureDrawing& picture) {
+    TXmlWriter xml = TXmlWriter::Fragment();
+    xml.Start(QualifiedName(prefixes.W, "r"));
+    WritePictureDrawing(xml, picture, prefixes);
+    return xml.Finish();
 }
 
 // The element name prefix of a tag ("ct:" of "<ct:Types ...>"), or "".
@@ -495,208 +454,325 @@ std::string FileNameOf(std::string_view part) {
     return std::string(part.substr(FolderOf(part).size()));
 }
 
-} // namespace
+// ---- The steps of a stamp, in their order.
 
-TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
-                       const TStampPosition& position, const TStampLimits& limits) {
-    RefuseUnlessPackage(docx, limits);
-    const TZipEntries package(docx, Kind);
-    const std::string documentPart = MainPart(package, limits);
-    const std::string folder = FolderOf(documentPart);
-    const std::string relationshipsPart = RelationshipsOf(documentPart);
+// The main document part, read and scanned: a Word document's body.
+struct TMainDocument {
+    std::string Part;
+    std::string Folder; // of the part, where its relationships' targets start
+    std::string Xml;
+    TDocumentScan Scan;
+};
 
-    // The main part: a Word document's body, where the symbol goes, the page.
-    const std::string documentXml = ReadXmlPart(package, documentPart, limits.MaxPartBytes);
-    TXmlSpan where;
-    TDocumentScan scan(where);
-    ParseXmlPart(Kind, documentXml, documentPart, scan, &where);
-    RefuseUnlessWord(scan);
+TMainDocument ReadMainDocument(const TZipEntries& package, const TStampLimits& limits) {
+    TMainDocument document;
+    document.Part = MainPart(package, limits);
+    document.Folder = FolderOf(document.Part);
+    document.Xml = ReadXmlPart(package, document.Part, limits.MaxPartBytes);
+    ParseXmlPart(Kind, document.Xml, document.Part, document.Scan, &document.Scan.Where);
+    RefuseUnlessWord(document.Scan);
+    return document;
+}
 
-    // Earlier symbols of ours, the outermost runs of nested ones.
+// Earlier symbols of ours, to be taken out: the outermost runs of nested
+// ones, and the relationships the text refers to within them and outside.
+struct TEarlierSymbols {
+    std::vector<TXmlSpan> Runs;
+    std::set<std::string> Ids;     // referred to within the runs
+    std::set<std::string> KeptIds; // referred to by the text that stays
+
+    bool Hold(size_t offset) const {
+        return std::any_of(Runs.begin(), Runs.end(),
+                           [&](const TXmlSpan& run) { return Within(offset, run); });
+    }
+};
+
+TEarlierSymbols FindEarlierSymbols(const TDocumentScan& scan) {
     std::vector<TXmlSpan> ourRuns = scan.OurRuns;
     std::sort(ourRuns.begin(), ourRuns.end(),
               [](const TXmlSpan& a, const TXmlSpan& b) { return a.Begin < b.Begin; });
-    std::vector<TXmlSpan> removed;
+    TEarlierSymbols earlier;
     for (const TXmlSpan& run : ourRuns)
-        if (removed.empty() || run.Begin >= removed.back().End) removed.push_back(run);
-    const auto inRemoved = [&](size_t offset) {
-        return std::any_of(removed.begin(), removed.end(),
-                           [&](const TXmlSpan& run) { return Within(offset, run); });
-    };
-    std::set<std::string> oldIds, keptIds;
+        if (earlier.Runs.empty() || run.Begin >= earlier.Runs.back().End)
+            earlier.Runs.push_back(run);
     for (const auto& [offset, id] : scan.References)
-        (inRemoved(offset) ? oldIds : keptIds).insert(id);
+        (earlier.Hold(offset) ? earlier.Ids : earlier.KeptIds).insert(id);
+    return earlier;
+}
 
-    // The relationships of the main part.
-    const bool hasRelationships = package.Has(relationshipsPart);
-    const std::string relationshipsXml =
-        hasRelationships ? ReadXmlPart(package, relationshipsPart, limits.MaxPartBytes)
-                         : std::string();
-    TRelationshipsScan relationships(where);
-    if (hasRelationships) {
-        ParseXmlPart(Kind, relationshipsXml, relationshipsPart, relationships, &where);
-        if (!relationships.IsRelationships)
-            Refuse("is damaged: its part " + relationshipsPart + " holds no relationships.");
+// The relationships of the main part, read and scanned when it has them.
+struct TMainRelationships {
+    std::string Part;
+    bool Exists = false;
+    std::string Xml;
+    TRelationshipsScan Scan;
+};
+
+TMainRelationships ReadMainRelationships(const TZipEntries& package, std::string_view documentPart,
+                                         size_t maxPartBytes) {
+    TMainRelationships relationships;
+    relationships.Part = RelationshipsOf(documentPart);
+    relationships.Exists = package.Has(relationships.Part);
+    if (!relationships.Exists) return relationships;
+    relationships.Xml = ReadXmlPart(package, relationships.Part, maxPartBytes);
+    ParseXmlPart(Kind, relationships.Xml, relationships.Part, relationships.Scan,
+                 &relationships.Scan.Where);
+    if (!relationships.Scan.IsRelationships)
+        Refuse("is damaged: its part " + relationships.Part + " holds no relationships.");
+    return relationships;
+}
+
+// Whether a relationship with one of `ids` points at the part `name`.
+bool PointsAt(const TMainRelationships& relationships, const std::set<std::string>& ids,
+              const std::string& folder, std::string_view name) {
+    return std::any_of(relationships.Scan.Entries.begin(), relationships.Scan.Entries.end(),
+                       [&](const TRelationshipsScan::TEntry& entry) {
+                           return ids.count(entry.Id) && !entry.External &&
+                                  SameName(ResolvePartName(folder, entry.Target), name);
+                       });
+}
+
+// The relationships that stay. Those only the earlier symbols used go with
+// them, and so do their pictures when they are ours and nothing else points
+// at them.
+struct TRelationshipsLeft {
+    std::set<std::string> Ids;         // of the relationships that stay
+    std::vector<TTextEdit> Removals;   // of the others from the relationships part
+    std::vector<std::string> OldMedia; // pictures that go from the package
+
+    bool IsOldMedia(std::string_view name) const {
+        return std::any_of(OldMedia.begin(), OldMedia.end(),
+                           [&](const std::string& media) { return SameName(media, name); });
     }
-    // Those only the earlier symbols used go with them, and so do their
-    // pictures when they are ours and nothing else points at them.
-    std::vector<TTextEdit> relationshipEdits;
-    std::set<std::string> ids;
-    std::vector<std::string> oldMedia;
-    for (const TRelationshipsScan::TEntry& entry : relationships.Entries) {
-        if (oldIds.count(entry.Id) && !keptIds.count(entry.Id) && !entry.External) {
-            relationshipEdits.push_back({entry.Span.Begin, entry.Span.End, ""});
+};
+
+TRelationshipsLeft SortOutRelationships(const TMainRelationships& relationships,
+                                        const TEarlierSymbols& earlier, const std::string& folder) {
+    TRelationshipsLeft left;
+    for (const TRelationshipsScan::TEntry& entry : relationships.Scan.Entries) {
+        if (earlier.Ids.count(entry.Id) && !earlier.KeptIds.count(entry.Id) && !entry.External) {
+            left.Removals.push_back({entry.Span.Begin, entry.Span.End, ""});
             const std::string target = ResolvePartName(folder, entry.Target);
-            if (FileNameOf(target).starts_with(MediaStem)) oldMedia.push_back(target);
+            if (FileNameOf(target).starts_with(MediaStem)) left.OldMedia.push_back(target);
         } else {
-            ids.insert(entry.Id);
+            left.Ids.insert(entry.Id);
         }
     }
-    std::erase_if(oldMedia, [&](const std::string& media) {
-        return std::any_of(relationships.Entries.begin(), relationships.Entries.end(),
-                           [&](const TRelationshipsScan::TEntry& entry) {
-                               return ids.count(entry.Id) && !entry.External &&
-                                      SameName(ResolvePartName(folder, entry.Target), media);
-                           });
+    std::erase_if(left.OldMedia, [&](const std::string& media) {
+        return PointsAt(relationships, left.Ids, folder, media);
     });
-    const auto isOldMedia = [&](std::string_view name) {
-        return std::any_of(oldMedia.begin(), oldMedia.end(),
-                           [&](const std::string& media) { return SameName(media, name); });
-    };
+    return left;
+}
 
-    // The content types.
-    const std::string typesXml = ReadXmlPart(package, ContentTypesPart, limits.MaxPartBytes);
-    TContentTypesScan types(where);
-    ParseXmlPart(Kind, typesXml, ContentTypesPart, types, &where);
-    if (!types.IsTypes) Refuse("is damaged: its part [Content_Types].xml holds no content types.");
+// The content types, read and scanned.
+struct TContentTypes {
+    std::string Xml;
+    TContentTypesScan Scan;
+};
 
-    // Names of our own that nothing else in the package uses.
-    const bool emf = symbol.Kind == TPictureKind::Emf;
-    const std::string extension = emf ? "emf" : "png";
-    std::string media;
+TContentTypes ReadContentTypes(const TZipEntries& package, size_t maxPartBytes) {
+    TContentTypes types;
+    types.Xml = ReadXmlPart(package, ContentTypesPart, maxPartBytes);
+    ParseXmlPart(Kind, types.Xml, ContentTypesPart, types.Scan, &types.Scan.Where);
+    if (!types.Scan.IsTypes)
+        Refuse("is damaged: its part [Content_Types].xml holds no content types.");
+    return types;
+}
+
+std::string_view ExtensionOf(const TDocumentPicture& symbol) {
+    return symbol.Kind == TPictureKind::Emf ? "emf" : "png";
+}
+
+// The symbol's picture part: a name of our own that nothing else in the
+// package uses.
+std::string NewMediaPart(const TZipEntries& package, const TDocumentPicture& symbol,
+                         const std::string& folder, const TMainRelationships& relationships,
+                         const TRelationshipsLeft& left, const TContentTypes& types) {
     for (int n = 1;; ++n) {
-        media = folder + "media/" + std::string(MediaStem) + (n == 1 ? "" : "-" + std::to_string(n)) +
-                "." + extension;
+        const std::string media = folder + "media/" + std::string(MediaStem) +
+                                  (n == 1 ? "" : "-" + std::to_string(n)) + "." +
+                                  std::string(ExtensionOf(symbol));
         // Nor a name that a relationship that stays points at, part or not.
-        const bool targeted = std::any_of(
-            relationships.Entries.begin(), relationships.Entries.end(),
-            [&](const TRelationshipsScan::TEntry& entry) {
-                return ids.count(entry.Id) && !entry.External &&
-                       SameName(ResolvePartName(folder, entry.Target), media);
-            });
-        if ((!package.Has(media) || isOldMedia(media)) && !types.Overrides.count(Lower(media)) &&
-            !targeted)
-            break;
+        const bool targeted = PointsAt(relationships, left.Ids, folder, media);
+        if ((!package.Has(media) || left.IsOldMedia(media)) &&
+            !types.Scan.Overrides.count(Lower(media)) && !targeted)
+            return media;
     }
+}
+
+// The Id of the symbol's relationship: past the "rIdN" of those that stay,
+// nor one that the text still refers to, though no relationship has it.
+std::string NewRelationshipId(const TRelationshipsLeft& left, const TEarlierSymbols& earlier) {
     uint64_t next = 1;
-    for (const std::string& id : ids) {
+    for (const std::string& id : left.Ids) {
         uint64_t number = 0;
         const std::string_view digits = std::string_view(id).substr(std::min<size_t>(3, id.size()));
         if (!id.starts_with("rId") || digits.empty() || digits.size() > 9) continue;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error == std::errc() && end == digits.data() + digits.size())
             next = std::max(next, number + 1);
     }
-    // Nor an Id that the text still refers to, though no relationship has it.
-    while (ids.count("rId" + std::to_string(next)) || keptIds.count("rId" + std::to_string(next)))
+    while (left.Ids.count("rId" + std::to_string(next)) ||
+           earlier.KeptIds.count("rId" + std::to_string(next)))
         ++next;
-    const std::string relationshipId = "rId" + std::to_string(next);
+    return "rId" + std::to_string(next);
+}
+
+// The id of the symbol's drawing: past those of the drawings that stay.
+uint64_t NewDrawingId(const TDocumentScan& scan, const TEarlierSymbols& earlier) {
     uint64_t drawingId = 1;
     std::set<uint64_t> drawingIds;
     for (const auto& [offset, id] : scan.DrawingIds)
-        if (!inRemoved(offset)) drawingIds.insert(id);
-    if (!drawingIds.empty() && *drawingIds.rbegin() < 0xFFFFFFFF) drawingId = *drawingIds.rbegin() + 1;
+        if (!earlier.Hold(offset)) drawingIds.insert(id);
+    if (!drawingIds.empty() && *drawingIds.rbegin() < 0xFFFFFFFF)
+        drawingId = *drawingIds.rbegin() + 1;
     while (drawingIds.count(drawingId))
         ++drawingId;
+    return drawingId;
+}
 
-    // The document part: the picture into the first paragraph of the body.
-    TStampResult result;
-    result.Replaced = !removed.empty();
-    result.Placement = PlaceStamp(scan.Page, symbol.WidthEmu, symbol.HeightEmu, position);
-    const TPrefixes prefixes(Slice(documentXml, scan.RootTag));
-    const std::string run = PictureRun(prefixes, {result.Placement.X, result.Placement.Y,
-                                                  symbol.WidthEmu, symbol.HeightEmu, drawingId,
-                                                  relationshipId, FileNameOf(media)});
-    std::vector<TTextEdit> documentEdits;
-    if (!prefixes.Declarations.empty()) {
-        const size_t at =
-            scan.RootTag.Begin + TagContentEnd(Slice(documentXml, scan.RootTag));
-        documentEdits.push_back({at, at, prefixes.Declarations});
-    }
-    for (const TXmlSpan& span : removed)
-        documentEdits.push_back({span.Begin, span.End, ""});
-    // The first paragraph outside tables, unless the first page may have
-    // ended before it: word processors differ on where a picture anchored
-    // in a table cell goes (LibreOffice takes "page" as the cell).
-    const std::optional<TDocumentScan::TParagraph>& anchor =
-        scan.FirstOutsideTables && !scan.FirstOutsideTables->AfterBreak ? scan.FirstOutsideTables
-                                                                         : scan.FirstParagraph;
-    if (!anchor) {
-        const std::string paragraph = Q(prefixes.W, "p");
-        documentEdits.push_back(
-            InsertAtStart(documentXml, *scan.BodyTag, "<" + paragraph + ">" + run + "</" + paragraph + ">"));
-    } else if (anchor->PropertiesEnd) {
-        documentEdits.push_back({*anchor->PropertiesEnd, *anchor->PropertiesEnd, run});
-    } else {
-        documentEdits.push_back(InsertAtStart(documentXml, anchor->Tag, run));
-    }
-    if (anchor && anchor->Tag.Begin != (scan.FirstOutsideTables ? scan.FirstOutsideTables->Tag.Begin : SIZE_MAX)) {
-        result.Placement.Warnings.push_back(
+// The paragraph the symbol goes into: the first outside tables, unless the
+// first page may have ended before it; none when the body has none. Word
+// processors differ on where a picture anchored in a table cell goes
+// (LibreOffice takes "page" as the cell).
+const std::optional<TDocumentScan::TParagraph>& SymbolParagraph(const TDocumentScan& scan) {
+    return scan.FirstOutsideTables && !scan.FirstOutsideTables->AfterBreak ? scan.FirstOutsideTables
+                                                                           : scan.FirstParagraph;
+}
+
+// Where the symbol goes on the first page, and the warnings to show.
+TStampPlacement PlaceSymbol(const TDocumentScan& scan, const TDocumentPicture& symbol,
+                            const TStampPosition& position) {
+    TStampPlacement placement = PlaceStamp(scan.Page, symbol.WidthEmu, symbol.HeightEmu, position);
+    const std::optional<TDocumentScan::TParagraph>& paragraph = SymbolParagraph(scan);
+    if (paragraph &&
+        paragraph->Tag.Begin !=
+            (scan.FirstOutsideTables ? scan.FirstOutsideTables->Tag.Begin : SIZE_MAX)) {
+        placement.Warnings.push_back(
             "The document begins with a table that may fill the first page: the symbol is "
             "anchored in its first cell, where some word processors (LibreOffice, WPS) place it "
             "relative to the cell instead of the page.");
     }
-    const std::string stampedDocument = Edited(documentXml, std::move(documentEdits), documentPart);
-    TStampedCheck check;
-    ParseXmlPart(Kind, stampedDocument, documentPart, check);
-    if (check.Pictures != 1)
-        Refuse("cannot be stamped: its part " + documentPart + " does not take the symbol.");
+    return placement;
+}
 
+TPictureDrawing SymbolDrawing(const TDocumentPicture& symbol, const TStampPlacement& placement,
+                              uint64_t drawingId, const std::string& relationshipId,
+                              std::string_view media) {
+    TPictureDrawing picture;
+    picture.Width = symbol.WidthEmu;
+    picture.Height = symbol.HeightEmu;
+    picture.Id = drawingId;
+    picture.Name = StampPictureName;
+    picture.Description = "PDF417 document barcode";
+    picture.FileName = FileNameOf(media);
+    picture.Relationship = relationshipId;
+    picture.Anchor = TPageOffset{placement.X, placement.Y};
+    return picture;
+}
+
+// The main part with the earlier symbols taken out and the symbol put into
+// its paragraph (a new first one of the body when it has none), checked
+// once more.
+std::string StampDocumentPart(const TMainDocument& document, const TEarlierSymbols& earlier,
+                              const TPictureDrawing& picture) {
+    const TDocumentScan& scan = document.Scan;
+    const TPrefixes prefixes(Slice(document.Xml, scan.RootTag));
+    const std::string run = PictureRun(prefixes.Names, picture);
+    std::vector<TTextEdit> edits;
+    if (!prefixes.Declarations.empty()) {
+        const size_t at = scan.RootTag.Begin + TagContentEnd(Slice(document.Xml, scan.RootTag));
+        edits.push_back({at, at, prefixes.Declarations});
+    }
+    for (const TXmlSpan& span : earlier.Runs)
+        edits.push_back({span.Begin, span.End, ""});
+    const std::optional<TDocumentScan::TParagraph>& paragraph = SymbolParagraph(scan);
+    if (!paragraph) {
+        const std::string name = QualifiedName(prefixes.Names.W, "p");
+        edits.push_back(
+            InsertAtStart(document.Xml, *scan.BodyTag, "<" + name + ">" + run + "</" + name + ">"));
+    } else if (paragraph->PropertiesEnd) {
+        edits.push_back({*paragraph->PropertiesEnd, *paragraph->PropertiesEnd, run});
+    } else {
+        edits.push_back(InsertAtStart(document.Xml, paragraph->Tag, run));
+    }
+    std::string stamped = Edited(document.Xml, std::move(edits), document.Part);
+    TStampedCheck check;
+    ParseXmlPart(Kind, stamped, document.Part, check);
+    if (check.Pictures != 1)
+        Refuse("cannot be stamped: its part " + document.Part + " does not take the symbol.");
+    return stamped;
+}
+
+// The relationships of the main part with those of the earlier symbols
+// taken out and the symbol's added; a new part when it had none.
+std::string StampRelationshipsPart(const TMainRelationships& relationships,
+                                   const TRelationshipsLeft& left,
+                                   const std::string& relationshipId, std::string_view media) {
     const std::string relationship = "Relationship Id=\"" + relationshipId + "\" Type=\"" +
                                      std::string(ImageRelationshipType) + "\" Target=\"media/" +
                                      FileNameOf(media) + "\"/>";
-    std::string stampedRelationships;
-    if (hasRelationships) {
-        relationshipEdits.push_back(InsertAtEnd(relationshipsXml, relationships.RootTag,
-                                                relationships.RootEndTag,
-                                                "<" + PrefixOfTag(Slice(relationshipsXml, relationships.RootTag)) +
-                                                    relationship));
-        stampedRelationships = Edited(relationshipsXml, std::move(relationshipEdits), relationshipsPart);
-    } else {
-        stampedRelationships = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                               "<Relationships xmlns=\"" + std::string(PackageRelationshipNs) +
-                               "\"><" + relationship + "</Relationships>";
+    if (!relationships.Exists) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+               "<Relationships xmlns=\"" +
+               std::string(PackageRelationshipNs) + "\"><" + relationship + "</Relationships>";
     }
+    const TRelationshipsScan& scan = relationships.Scan;
+    std::vector<TTextEdit> edits = left.Removals;
+    edits.push_back(
+        InsertAtEnd(relationships.Xml, scan.RootTag, scan.RootEndTag,
+                    "<" + PrefixOfTag(Slice(relationships.Xml, scan.RootTag)) + relationship));
+    return Edited(relationships.Xml, std::move(edits), relationships.Part);
+}
 
+// The content types with a default for the symbol's extension and, for a
+// new relationships part, one for ".rels", where they lack them; none when
+// they need neither.
+std::optional<std::string> StampContentTypes(const TContentTypes& types,
+                                             const TDocumentPicture& symbol,
+                                             const TMainRelationships& relationships) {
+    const std::string prefix = PrefixOfTag(Slice(types.Xml, types.Scan.RootTag));
+    const std::string_view extension = ExtensionOf(symbol);
     std::string defaults;
-    const std::string typesPrefix = PrefixOfTag(Slice(typesXml, types.RootTag));
-    if (!types.Extensions.count(extension)) {
-        defaults += "<" + typesPrefix + "Default Extension=\"" + extension + "\" ContentType=\"" +
-                    (emf ? "image/x-emf" : "image/png") + "\"/>";
+    if (!types.Scan.Extensions.count(std::string(extension))) {
+        defaults += "<" + prefix + "Default Extension=\"" + std::string(extension) +
+                    "\" ContentType=\"" +
+                    (symbol.Kind == TPictureKind::Emf ? "image/x-emf" : "image/png") + "\"/>";
     }
-    if (!hasRelationships && !types.Extensions.count("rels") &&
-        !types.Overrides.count(Lower(relationshipsPart))) {
-        defaults += "<" + typesPrefix +
+    if (!relationships.Exists && !types.Scan.Extensions.count("rels") &&
+        !types.Scan.Overrides.count(Lower(relationships.Part))) {
+        defaults += "<" + prefix +
                     "Default Extension=\"rels\" "
                     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
     }
-    const std::string stampedTypes =
-        defaults.empty() ? typesXml
-                         : Edited(typesXml, {InsertAtStart(typesXml, types.RootTag, defaults)},
-                                  ContentTypesPart);
+    if (defaults.empty()) return std::nullopt;
+    return Edited(types.Xml, {InsertAtStart(types.Xml, types.Scan.RootTag, defaults)},
+                  ContentTypesPart);
+}
 
-    // The package: every other entry as it is stored, in its place.
+// A part that the stamp writes, in place of the entry of its name or added.
+struct TWrittenPart {
+    std::string_view Name;
+    std::string_view Content;
+};
+
+// The stamped package: every entry in its place, as it is stored unless it
+// is written anew, less the pictures of earlier symbols; then the parts
+// added.
+std::string WritePackage(std::string_view docx, const TZipEntries& package,
+                         const std::vector<TWrittenPart>& replaced, const TRelationshipsLeft& left,
+                         const std::vector<TWrittenPart>& added) {
     TZipWriter writer(std::time(nullptr));
     uint64_t copied = 0;
     for (size_t i = 0; i < package.Count(); ++i) {
-        const std::string& name = package.Name(i);
-        if (SameName(name, documentPart)) {
-            writer.Add(name, stampedDocument);
-        } else if (hasRelationships && SameName(name, relationshipsPart)) {
-            writer.Add(name, stampedRelationships);
-        } else if (SameName(name, ContentTypesPart) && !defaults.empty()) {
-            writer.Add(name, stampedTypes);
-        } else if (!isOldMedia(name)) {
+        const std::string_view name = package.Name(i);
+        const auto part =
+            std::find_if(replaced.begin(), replaced.end(),
+                         [&](const TWrittenPart& p) { return SameName(name, p.Name); });
+        if (part != replaced.end()) {
+            writer.Add(name, part->Content);
+        } else if (!left.IsOldMedia(name)) {
             const TZipRawEntry raw = package.Raw(i);
             copied += raw.Packed.size();
             if (copied > docx.size())
@@ -704,8 +780,42 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
             writer.AddRaw(raw);
         }
     }
-    if (!hasRelationships) writer.Add(relationshipsPart, stampedRelationships);
-    writer.Add(media, symbol.Data);
-    result.Docx = writer.Finish();
+    for (const TWrittenPart& part : added)
+        writer.Add(part.Name, part.Content);
+    return writer.Finish();
+}
+
+} // namespace
+
+TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
+                       const TStampPosition& position, const TStampLimits& limits) {
+    RefuseUnlessPackage(docx, limits);
+    const TZipEntries package(docx, Kind);
+    const TMainDocument document = ReadMainDocument(package, limits);
+    const TEarlierSymbols earlier = FindEarlierSymbols(document.Scan);
+    const TMainRelationships relationships =
+        ReadMainRelationships(package, document.Part, limits.MaxPartBytes);
+    const TRelationshipsLeft left = SortOutRelationships(relationships, earlier, document.Folder);
+    const TContentTypes types = ReadContentTypes(package, limits.MaxPartBytes);
+    const std::string media =
+        NewMediaPart(package, symbol, document.Folder, relationships, left, types);
+    const std::string relationshipId = NewRelationshipId(left, earlier);
+
+    TStampResult result;
+    result.Replaced = !earlier.Runs.empty();
+    result.Placement = PlaceSymbol(document.Scan, symbol, position);
+    const TPictureDrawing picture = SymbolDrawing(
+        symbol, result.Placement, NewDrawingId(document.Scan, earlier), relationshipId, media);
+    const std::string stampedDocument = StampDocumentPart(document, earlier, picture);
+    const std::string stampedRelationships =
+        StampRelationshipsPart(relationships, left, relationshipId, media);
+    const std::optional<std::string> stampedTypes = StampContentTypes(types, symbol, relationships);
+
+    std::vector<TWrittenPart> replaced{{document.Part, stampedDocument}};
+    std::vector<TWrittenPart> added;
+    (relationships.Exists ? replaced : added).push_back({relationships.Part, stampedRelationships});
+    if (stampedTypes) replaced.push_back({ContentTypesPart, *stampedTypes});
+    added.push_back({media, symbol.Data});
+    result.Docx = WritePackage(docx, package, replaced, left, added);
     return result;
 }
