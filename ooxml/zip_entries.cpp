@@ -1,5 +1,6 @@
 #include "zip_entries.h"
 
+#include "ascii_text.h"
 #include "file_error.h"
 
 #include <zlib.h>
@@ -61,15 +62,6 @@ public:
 private:
     std::string_view FBytes;
 };
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        };
-        return lower(x) == lower(y);
-    });
-}
 
 struct TDirectory {
     uint64_t Offset = 0;
@@ -223,7 +215,7 @@ TZipEntries::TZipEntries(std::string_view archive, std::string_view kind) try
 const TZipEntries::TListedEntry* TZipEntries::Find(std::string_view name) const {
     const TListedEntry* found = nullptr;
     for (const TListedEntry& listed : FEntries) {
-        if (!SameName(listed.Entry.Name, name)) continue;
+        if (!SameIgnoringAsciiCase(listed.Entry.Name, name)) continue;
         if (found) ThrowDamaged("it holds the part " + std::string(name) + " twice");
         found = &listed;
     }

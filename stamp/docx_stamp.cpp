@@ -1,5 +1,6 @@
 #include "docx_stamp.h"
 
+#include "ascii_text.h"
 #include "file_error.h"
 #include "ooxml_names.h"
 #include "package_relationships.h"
@@ -32,17 +33,6 @@ constexpr std::string_view CompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A
 
 [[noreturn]] void Refuse(const std::string& predicate) {
     throw TFileError(Kind, predicate);
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return lower;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return Lower(a) == Lower(b);
 }
 
 std::string_view Slice(std::string_view text, const TXmlSpan& span) {
@@ -286,9 +276,9 @@ public:
                       (name.Namespace.empty() || name.Namespace == ContentTypesNs);
             RootTag = Where;
         } else if (name.Local == "Default") {
-            Extensions.insert(Lower(attributes.Plain("Extension").value_or("")));
+            Extensions.insert(AsciiLower(attributes.Plain("Extension").value_or("")));
         } else if (name.Local == "Override") {
-            std::string part = Lower(attributes.Plain("PartName").value_or(""));
+            std::string part = AsciiLower(attributes.Plain("PartName").value_or(""));
             if (part.starts_with('/')) part.erase(0, 1);
             Overrides.insert(part);
         }
@@ -528,7 +518,7 @@ bool PointsAt(const TMainRelationships& relationships, const std::set<std::strin
     return std::any_of(relationships.Scan.Entries.begin(), relationships.Scan.Entries.end(),
                        [&](const TRelationshipsScan::TEntry& entry) {
                            return ids.count(entry.Id) && !entry.External &&
-                                  SameName(ResolvePartName(folder, entry.Target), name);
+                                  SameIgnoringAsciiCase(ResolvePartName(folder, entry.Target), name);
                        });
 }
 
@@ -542,7 +532,7 @@ struct TRelationshipsLeft {
 
     bool IsOldMedia(std::string_view name) const {
         return std::any_of(OldMedia.begin(), OldMedia.end(),
-                           [&](const std::string& media) { return SameName(media, name); });
+                           [&](const std::string& media) { return SameIgnoringAsciiCase(media, name); });
     }
 };
 
@@ -595,7 +585,7 @@ std::string NewMediaPart(const TZipEntries& package, const TDocumentPicture& sym
         // Nor a name that a relationship that stays points at, part or not.
         const bool targeted = PointsAt(relationships, left.Ids, folder, media);
         if ((!package.Has(media) || left.IsOldMedia(media)) &&
-            !types.Scan.Overrides.count(Lower(media)) && !targeted)
+            !types.Scan.Overrides.count(AsciiLower(media)) && !targeted)
             return media;
     }
 }
@@ -741,7 +731,7 @@ std::optional<std::string> StampContentTypes(const TContentTypes& types,
                     (symbol.Kind == TPictureKind::Emf ? "image/x-emf" : "image/png") + "\"/>";
     }
     if (!relationships.Exists && !types.Scan.Extensions.count("rels") &&
-        !types.Scan.Overrides.count(Lower(relationships.Part))) {
+        !types.Scan.Overrides.count(AsciiLower(relationships.Part))) {
         defaults += "<" + prefix +
                     "Default Extension=\"rels\" "
                     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
@@ -769,7 +759,7 @@ std::string WritePackage(std::string_view docx, const TZipEntries& package,
         const std::string_view name = package.Name(i);
         const auto part =
             std::find_if(replaced.begin(), replaced.end(),
-                         [&](const TWrittenPart& p) { return SameName(name, p.Name); });
+                         [&](const TWrittenPart& p) { return SameIgnoringAsciiCase(name, p.Name); });
         if (part != replaced.end()) {
             writer.Add(name, part->Content);
         } else if (!left.IsOldMedia(name)) {

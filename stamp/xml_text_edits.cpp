@@ -1,18 +1,13 @@
 #include "xml_text_edits.h"
 
+#include "ascii_text.h"
+
 #include <algorithm>
 
 namespace {
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return lower;
 }
 
 } // namespace
@@ -87,7 +82,7 @@ std::optional<std::string> WideEncoding(std::string_view xml) {
     if (quote == std::string_view::npos) return std::nullopt;
     const size_t end = declaration.find(declaration[quote], quote + 1);
     const std::string_view encoding = declaration.substr(quote + 1, end - quote - 1);
-    const std::string lower = Lower(encoding);
+    const std::string lower = AsciiLower(encoding);
     if (lower.starts_with("utf-16") || lower.starts_with("utf-32") || lower.starts_with("ucs"))
         return std::string(encoding);
     return std::nullopt;
