@@ -6,10 +6,12 @@
 #include <string_view>
 
 // Whether a spreadsheet would run the cell as a formula: it starts with
-// = + @, or with - followed by more than digits, dots and dashes.
+// = + @, a tab or a carriage return, or with - followed by more than digits,
+// dots and dashes.
 bool LooksLikeFormula(std::string_view value);
 
-// The value as a CSV cell: quoted when it holds a comma, a quote or a line
-// break, and a value that looks like a formula kept as text by a leading
-// apostrophe.
-std::string CsvCell(std::string value);
+// The value as a CSV cell: control characters but CR and LF shown as \xNN
+// (as the record's text shows them), quoted when it holds a comma, a quote
+// or a line break, and a value that looks like a formula kept as text by a
+// leading apostrophe.
+std::string CsvCell(std::string_view value);

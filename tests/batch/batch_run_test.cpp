@@ -279,4 +279,14 @@ TEST(BatchReportTest, TheReportIsASpreadsheetsCsv) {
               "3,'=HYPERLINK(1),failed,,The text is too big\r\n");
 }
 
+// A barcode number as a careless table has it: a leading tab before a
+// formula, and a control byte, neither reaching the spreadsheet raw.
+TEST(BatchReportTest, ControlCharactersAndALeadingTabAreShownNotRun) {
+    std::vector<TBatchRowResult> results(1);
+    results[0] = {2, "\t=1+1\x01", TBatchStatus::Failed, {}, "bad"};
+    EXPECT_EQ(BatchReportCsv(results),
+              "\xEF\xBB\xBFrow,barcode number,status,files,message\r\n"
+              "2,\\x09=1+1\\x01,failed,,bad\r\n");
+}
+
 } // namespace
