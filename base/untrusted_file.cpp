@@ -8,6 +8,12 @@
 #include <memory>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using EWhat = TUntrustedFileFault::EWhat;
@@ -30,6 +36,8 @@ std::optional<TUntrustedFileFault> ReadWithin(std::FILE* stream, size_t limit, s
 
 [[noreturn]] void Throw(const TUntrustedFileFault& fault, size_t limit, std::string_view kind) {
     if (fault.What == EWhat::Folder) throw TFileError(kind, "is a folder, not a file.");
+    if (fault.What == EWhat::NotRegular)
+        throw TFileError(kind, "is not a regular file (a FIFO, a device or a socket).");
     if (fault.What == EWhat::TooLarge) {
         std::string predicate = "is larger than the limit of " + ByteSizeText(limit);
         if (fault.Size) predicate += ": it holds " + std::to_string(*fault.Size) + " bytes";
@@ -55,11 +63,29 @@ TryReadUntrustedFile(const std::filesystem::path& path, size_t limit) {
         if (!error) size = static_cast<size_t>(fileSize);
     }
 #ifdef _WIN32
+    if (status.type() != std::filesystem::file_type::not_found && !is_regular_file(status))
+        return TUntrustedFileFault{EWhat::NotRegular, 0, std::nullopt};
     std::FILE* opened = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* opened = std::fopen(path.c_str(), "rb");
-#endif
     if (!opened) return TUntrustedFileFault{EWhat::CannotOpen, errno, std::nullopt};
+#else
+    // Opened without waiting (a FIFO would block until a writer comes) and
+    // judged by what was opened, not by the name, which may change between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return TUntrustedFileFault{EWhat::CannotOpen, errno, std::nullopt};
+    struct stat openedStatus {};
+    if (::fstat(fd, &openedStatus) != 0 || !S_ISREG(openedStatus.st_mode)) {
+        const bool folder = S_ISDIR(openedStatus.st_mode);
+        ::close(fd);
+        return TUntrustedFileFault{folder ? EWhat::Folder : EWhat::NotRegular, 0, std::nullopt};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* opened = ::fdopen(fd, "rb");
+    if (!opened) {
+        const int openError = errno;
+        ::close(fd);
+        return TUntrustedFileFault{EWhat::CannotOpen, openError, std::nullopt};
+    }
+#endif
     const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(opened, &std::fclose);
     std::string bytes;
     if (std::optional<TUntrustedFileFault> fault = ReadWithin(file.get(), limit, size, bytes))

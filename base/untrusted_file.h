@@ -16,19 +16,20 @@
 
 // Why a file was not read whole.
 struct TUntrustedFileFault {
-    enum class EWhat { Folder, TooLarge, CannotOpen, CannotRead };
+    // NotRegular: a FIFO, a device or a socket, which may block or never end.
+    enum class EWhat { Folder, NotRegular, TooLarge, CannotOpen, CannotRead };
     EWhat What = EWhat::CannotRead;
     int Error = 0;                 // errno, for CannotOpen and CannotRead
     std::optional<uintmax_t> Size; // TooLarge found before reading: the file's size
 };
 
-// The file's bytes, or why it was not read: a folder, more than `limit`
-// bytes, or a file that cannot be opened or read.
+// The file's bytes, or why it was not read: a folder, not a regular file,
+// more than `limit` bytes, or a file that cannot be opened or read.
 std::variant<std::string, TUntrustedFileFault>
 TryReadUntrustedFile(const std::filesystem::path& path, size_t limit);
 
-// Throws TFileError when the file is a folder, cannot be opened or read, or
-// holds more than `limit` bytes.
+// Throws TFileError when the file is a folder or not a regular file, cannot
+// be opened or read, or holds more than `limit` bytes.
 std::string ReadUntrustedFile(const std::filesystem::path& path, size_t limit,
                               std::string_view kind);
 

@@ -74,6 +74,8 @@ void ReadScanFile(const std::filesystem::path& path, const TScanLimits& limits,
         switch (fault->What) {
         case TUntrustedFileFault::EWhat::Folder:
             FailToRead(source, 0, "it is a folder");
+        case TUntrustedFileFault::EWhat::NotRegular:
+            FailToRead(source, 0, "it is not a regular file (a FIFO, a device or a socket)");
         case TUntrustedFileFault::EWhat::TooLarge:
             FailTooLarge(source);
         case TUntrustedFileFault::EWhat::CannotOpen:
