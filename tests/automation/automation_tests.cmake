@@ -8,7 +8,7 @@ if(TRELVANIC_MINGW_CXX AND NOT TRELVANIC_WINDOWS_RUN_UNDER_WINE)
   set(automation_dir ${PROJECT_SOURCE_DIR}/app/automation)
   add_test(NAME automation_com_builds_for_windows
     COMMAND ${TRELVANIC_MINGW_CXX} -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
-      -I${PROJECT_SOURCE_DIR}/document -I${automation_dir} -shared
+      -I${PROJECT_SOURCE_DIR}/base -I${automation_dir} -shared
       -o ${CMAKE_CURRENT_BINARY_DIR}/com_automation_check.dll
       ${automation_dir}/com_automation.cpp ${automation_dir}/auto_object.cpp
       -lole32 -loleaut32 -luuid)
