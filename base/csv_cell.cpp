@@ -1,7 +1,6 @@
 #include "csv_cell.h"
 
-#include <cstdint>
-#include <cstdio>
+#include "unicode_text.h"
 
 bool LooksLikeFormula(std::string_view value) {
     if (value.empty()) return false;
@@ -10,17 +9,7 @@ bool LooksLikeFormula(std::string_view value) {
 }
 
 std::string CsvCell(std::string_view value) {
-    std::string cell;
-    for (const char c : value) {
-        const auto byte = static_cast<uint8_t>(c);
-        if ((byte < 0x20 && c != '\r' && c != '\n') || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            cell += escaped;
-        } else {
-            cell += c;
-        }
-    }
+    std::string cell = ShownText(value, true);
     if (LooksLikeFormula(cell)) cell.insert(0, 1, '\'');
     if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
     std::string quoted = "\"";

@@ -10,8 +10,8 @@
 // dots and dashes.
 bool LooksLikeFormula(std::string_view value);
 
-// The value as a CSV cell: control characters but CR and LF shown as \xNN
-// (as the record's text shows them), quoted when it holds a comma, a quote
+// The value as a CSV cell: control characters but CR and LF and bytes that
+// are not UTF-8 shown as \xNN (as the record's text shows them), quoted when it holds a comma, a quote
 // or a line break, and a value that looks like a formula kept as text by a
 // leading apostrophe.
 std::string CsvCell(std::string_view value);

@@ -1,6 +1,7 @@
 #include "unicode_text.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -67,6 +68,29 @@ size_t Utf8BoundaryAtOrBefore(std::string_view text, size_t size) {
     while (size > 0 && IsContinuation(static_cast<uint8_t>(text[size])))
         --size;
     return size;
+}
+
+std::string ShownText(std::string_view bytes, bool keepLineBreaks) {
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (size_t pos = 0; pos < bytes.size();) {
+        const TUtf8Sequence sequence = DecodeUtf8(bytes, pos);
+        const char32_t c = sequence.CodePoint;
+        const bool lineBreak = c == U'\r' || c == U'\n';
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (sequence.Valid && !(control && !(keepLineBreaks && lineBreak))) {
+            shown.append(bytes.substr(pos, sequence.Length));
+        } else {
+            for (size_t i = 0; i < sequence.Length; ++i) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                              static_cast<uint8_t>(bytes[pos + i]));
+                shown += escaped;
+            }
+        }
+        pos += sequence.Length;
+    }
+    return shown;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {

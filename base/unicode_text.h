@@ -34,6 +34,13 @@ std::optional<size_t> FindInvalidUtf8(std::string_view text);
 // before a run of stray continuation bytes.
 size_t Utf8BoundaryAtOrBefore(std::string_view text, size_t size);
 
+// The bytes as valid UTF-8 that shows every byte, for a report or a
+// terminal: each byte of an invalid sequence and of a control character
+// (C0, DEL, C1) as \xNN, line breaks (CR, LF) kept when `keepLineBreaks`.
+// A name read from a disk (a GBK name from a Windows share) need not be
+// UTF-8, and an escape character must not reach a terminal raw.
+std::string ShownText(std::string_view bytes, bool keepLineBreaks = false);
+
 // The code point's UTF-8 bytes appended to `out`.
 void AppendUtf8(std::string& out, char32_t c);
 

@@ -1,6 +1,7 @@
 #include "cli_error.h"
 
 #include "symbol_check.h"
+#include "unicode_text.h"
 
 #include <cstdio>
 
@@ -31,12 +32,16 @@ ExitCode ExitCodeOf(const std::exception& error) {
     return ExitCode::Failure;
 }
 
+void PrintError(std::string_view message) {
+    std::fprintf(stderr, "trelvanic-cli: %s\n", ShownText(message, true).c_str());
+}
+
 int RunReportingErrors(const std::function<void()>& work) {
     try {
         work();
         return static_cast<int>(ExitCode::Success);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "trelvanic-cli: %s\n", error.what());
+        PrintError(error.what());
         return static_cast<int>(ExitCodeOf(error));
     }
 }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 
 enum class ExitCode : int {
     Success = 0,
@@ -31,6 +32,10 @@ void ThrowOnEngineError(const TPDF417Param& param);
 
 // The exit code for an error that ended a command.
 ExitCode ExitCodeOf(const std::exception& error);
+
+// Prints "trelvanic-cli: message" on standard error, bytes a terminal would
+// act on (an escape character in a file name) or cannot show as \xNN.
+void PrintError(std::string_view message);
 
 // Runs a program's work, printing an error that ends it as
 // "trelvanic-cli: message"; returns the exit code.

@@ -10,7 +10,6 @@
 #include "scan_pages.h"
 #include "scan_report.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,7 +60,7 @@ void RunScanCommand(std::span<const std::string> args) {
         const size_t before = symbols.size();
         bool failed = false;
         const auto fail = [&](const std::exception& error) {
-            std::fprintf(stderr, "trelvanic-cli: %s\n", error.what());
+            PrintError(error.what());
             failed = true;
         };
         try {
@@ -90,8 +89,7 @@ void RunScanCommand(std::span<const std::string> args) {
                                                  : ScanReportText(symbols);
     WriteOutput(line.Value("output").value_or(""), report);
     for (const std::string& file : withoutSymbols)
-        std::fprintf(stderr, "trelvanic-cli: No document barcode was found in \"%s\".\n",
-                     file.c_str());
+        PrintError("No document barcode was found in \"" + file + "\".");
     if (unreadable) throw CliError(ExitCode::Failure, "Some files could not be read.");
     if (!withoutSymbols.empty())
         throw CliError(ExitCode::NoSymbol, "Some files hold no document barcode.");

@@ -1,6 +1,7 @@
 #include "fields_report.h"
 
 #include "json_text.h"
+#include "unicode_text.h"
 
 #include <cstdio>
 
@@ -47,7 +48,7 @@ std::string FieldsReportJson(std::string_view file, const TLayoutReading& readin
 }
 
 std::string FieldsReportText(std::string_view file, const TLayoutReading& reading) {
-    std::string text = std::string(file) + ":\n";
+    std::string text = ShownText(file) + ":\n";
     for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
         if (!reading.Proposals[f]) continue;
         const TFieldProposal& proposal = *reading.Proposals[f];

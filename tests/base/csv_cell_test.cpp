@@ -29,6 +29,9 @@ TEST(CsvCellTest, KeepsFormulasAndControlCharactersFromTheSpreadsheet) {
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"two\nlines", "\"two\nlines\""},
         {"办公厅", "办公厅"},
+        // Bytes that are not UTF-8 (a GBK file name) and C1 controls, shown.
+        {"\xB9\xAB.pdf", "\\xB9\\xAB.pdf"},
+        {"a\xC2\x9B" "2J", "a\\xC2\\x9B2J"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Value);
