@@ -68,7 +68,7 @@ void RunScanCommand(std::span<const std::string> args) {
                 // A page the reader failed on: the file's other pages are still read.
                 try {
                     for (TFoundSymbol& found : FindSymbolsIsolated(picture, file, page))
-                        symbols.push_back(ScannedSymbol(file, page, std::move(found.Bytes)));
+                        symbols.push_back(ScannedSymbol(file, page, found));
                 } catch (const Exception& error) {
                     fail(error);
                 }

@@ -40,6 +40,7 @@ std::string SymbolsAnswer(const std::vector<TFoundSymbol>& symbols) {
         const uint64_t size = symbol.Bytes.size();
         Append(out, &size, sizeof size);
         out += symbol.Bytes;
+        out += symbol.EciProtocol ? '1' : '0';
         Append(out, symbol.Corners.data(), sizeof symbol.Corners);
     }
     return out;
@@ -64,10 +65,13 @@ std::optional<TPageAnswer> ParsePageAnswer(std::string_view in) {
         std::memcpy(&size, in.data(), sizeof size);
         in.remove_prefix(sizeof size);
         TFoundSymbol symbol;
-        if (in.size() < sizeof symbol.Corners || size > in.size() - sizeof symbol.Corners)
-            return std::nullopt;
+        constexpr size_t trailer = 1 + sizeof symbol.Corners;
+        if (in.size() < trailer || size > in.size() - trailer) return std::nullopt;
         symbol.Bytes.assign(in.substr(0, size));
         in.remove_prefix(size);
+        if (in[0] != '0' && in[0] != '1') return std::nullopt;
+        symbol.EciProtocol = in[0] == '1';
+        in.remove_prefix(1);
         std::memcpy(symbol.Corners.data(), in.data(), sizeof symbol.Corners);
         in.remove_prefix(sizeof symbol.Corners);
         answer.Symbols.push_back(std::move(symbol));

@@ -22,7 +22,8 @@ std::array<char, PageRequestHeaderSize> PageRequestHeader(const TGrayPage& page)
 // nothing for a size no reader gives.
 std::optional<TGrayPage> PageOfRequestHeader(const std::array<char, PageRequestHeaderSize>& header);
 
-// The answer: 'S' and each symbol's length, bytes and corners, or 'E' and
+// The answer: 'S' and each symbol's length, bytes, '1' when they are in the
+// ECI protocol's form or '0', and corners, or 'E' and
 // the finder's message.
 std::string SymbolsAnswer(const std::vector<TFoundSymbol>& symbols);
 std::string ErrorAnswer(std::string_view message);

@@ -3,7 +3,9 @@
 #include "json_text.h"
 
 #include "csv_cell.h"
+#include "eci_content.h"
 #include "hex_text.h"
+#include "unicode_text.h"
 
 #include <cstdio>
 #include <utility>
@@ -22,8 +24,18 @@ std::string Joined(const std::vector<std::string>& lines, std::string_view separ
 } // namespace
 
 TScannedSymbol ScannedSymbol(std::string file, int page, std::string record) {
-    TScannedSymbol symbol{std::move(file), page, std::move(record), {}};
+    TScannedSymbol symbol{std::move(file), page, std::move(record), {}, {}};
     symbol.Parsed = ParseDocumentRecord(symbol.Record);
+    return symbol;
+}
+
+TScannedSymbol ScannedSymbol(std::string file, int page, const TFoundSymbol& found) {
+    if (!found.EciProtocol) return ScannedSymbol(std::move(file), page, found.Bytes);
+    TEciContent content = ContentOfEciProtocol(found.Bytes);
+    TScannedSymbol symbol = ScannedSymbol(std::move(file), page, std::move(content.Record));
+    symbol.Ecis = std::move(content.Ecis);
+    std::vector<std::string>& problems = symbol.Parsed.Problems;
+    problems.insert(problems.begin(), content.Problems.begin(), content.Problems.end());
     return symbol;
 }
 
@@ -39,8 +51,14 @@ std::string ScanReportJson(const std::vector<TScannedSymbol>& symbols) {
         json += "  {\"file\": " + JsonString(symbol.File) +
                 ", \"page\": " + std::to_string(symbol.Page) + ", \"record_hex\": \"" +
                 ToHex(symbol.Record) +
-                "\", \"ambiguous\": " + (symbol.Parsed.Ambiguous ? "true" : "false") +
-                ",\n   \"fields\": {";
+                "\", \"ambiguous\": " + (symbol.Parsed.Ambiguous ? "true" : "false");
+        if (!symbol.Ecis.empty()) {
+            json += ", \"eci\": [";
+            for (size_t e = 0; e < symbol.Ecis.size(); ++e)
+                json += (e == 0 ? "" : ", ") + std::to_string(symbol.Ecis[e]);
+            json += "]";
+        }
+        json += ",\n   \"fields\": {";
         for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
             json += (f == 0 ? "" : ", ") + JsonString(DocumentFieldInfos[f].Name) + ": " +
                     (symbol.Parsed.Read[f] ? JsonString(FieldText(symbol, f)) : "null");
@@ -71,7 +89,9 @@ std::string ScanReportText(const std::vector<TScannedSymbol>& symbols) {
     std::string text;
     for (const TScannedSymbol& symbol : symbols) {
         if (!text.empty()) text += "\n";
-        text += symbol.File + ", page " + std::to_string(symbol.Page) + ":\n";
+        text += ShownText(symbol.File) + ", page " + std::to_string(symbol.Page) + ":\n";
+        for (const int eci : symbol.Ecis)
+            text += "  (declared character set: " + EciName(eci) + ")\n";
         for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
             std::string value = symbol.Parsed.Read[f] ? FieldText(symbol, f) : "(not read)";
             // Continuation lines of a multi-line value stay indented.

@@ -32,6 +32,26 @@ bool Overlap(const TBox& a, const TBox& b) {
     return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
+// What a reading gave: the bytes, in the ECI protocol's form when the symbol
+// declares a character set.
+struct TSymbolContent {
+    std::string Bytes;
+    bool EciProtocol = false;
+    bool operator==(const TSymbolContent&) const = default;
+};
+
+TSymbolContent ContentOf(const ZXing::Result& result) {
+    if (result.hasECI()) {
+        const ZXing::ByteArray eci = result.bytesECI();
+        return {std::string(eci.begin(), eci.end()), true};
+    }
+    return {std::string(result.bytes().begin(), result.bytes().end()), false};
+}
+
+TSymbolContent ContentOf(const TFoundSymbol& symbol) {
+    return {symbol.Bytes, symbol.EciProtocol};
+}
+
 // A symbol starts a new line when its top lies below the middle of the
 // line's first symbol, so that symbols side by side stay one line although
 // their tops differ.
@@ -120,10 +140,11 @@ TFinerPart FinerPart(const ZXing::ImageView& view, const TBox& box, int32_t zoom
 // agrees; otherwise all readings vote, and bytes read at least twice and
 // more often than any others stand. A neighbour in the margin is told apart
 // by where it lies.
-std::optional<std::string> AgreedBytes(const ZXing::ImageView& view, ZXing::DecodeHints hints,
-                                       const TFoundSymbol& symbol) {
+std::optional<TSymbolContent> AgreedContent(const ZXing::ImageView& view,
+                                            ZXing::DecodeHints hints,
+                                            const TFoundSymbol& symbol) {
     const TBox box = BoxOf(symbol);
-    std::vector<std::pair<std::string, int>> votes{{symbol.Bytes, 1}};
+    std::vector<std::pair<TSymbolContent, int>> votes{{ContentOf(symbol), 1}};
     for (const int32_t zoom : {2, 3, 4}) {
         const TFinerPart part = FinerPart(view, box, zoom);
         const ZXing::ImageView finer(part.Pixels.data(), part.Width, part.Height,
@@ -141,21 +162,21 @@ std::optional<std::string> AgreedBytes(const ZXing::ImageView& view, ZXing::Deco
                 x = part.Left + x / 4 / zoom;
                 y = part.Top + y / 4 / zoom;
                 if (x < box.Left || x > box.Right || y < box.Top || y > box.Bottom) continue;
-                const std::string bytes(result.bytes().begin(), result.bytes().end());
+                TSymbolContent content = ContentOf(result);
                 const bool firstAgain = votes.size() == 1 && votes[0].second == 1;
-                if (firstAgain && bytes == symbol.Bytes) return bytes;
+                if (firstAgain && content == votes[0].first) return content;
                 const auto known =
-                    std::ranges::find(votes, bytes, &std::pair<std::string, int>::first);
+                    std::ranges::find(votes, content, &std::pair<TSymbolContent, int>::first);
                 if (known != votes.end()) {
                     ++known->second;
                 } else {
-                    votes.emplace_back(bytes, 1);
+                    votes.emplace_back(std::move(content), 1);
                 }
                 break; // one vote a reading
             }
         }
     }
-    std::ranges::sort(votes, std::greater{}, &std::pair<std::string, int>::second);
+    std::ranges::sort(votes, std::greater{}, &std::pair<TSymbolContent, int>::second);
     if (votes[0].second >= 2 && (votes.size() == 1 || votes[0].second > votes[1].second))
         return votes[0].first;
     return std::nullopt;
@@ -167,8 +188,9 @@ std::vector<TFoundSymbol> Confirmed(const ZXing::ImageView& view, const ZXing::D
                                     std::vector<TFoundSymbol> symbols) {
     std::vector<TFoundSymbol> confirmed;
     for (TFoundSymbol& symbol : symbols) {
-        if (std::optional<std::string> bytes = AgreedBytes(view, hints, symbol)) {
-            symbol.Bytes = std::move(*bytes);
+        if (std::optional<TSymbolContent> content = AgreedContent(view, hints, symbol)) {
+            symbol.Bytes = std::move(content->Bytes);
+            symbol.EciProtocol = content->EciProtocol;
             confirmed.push_back(std::move(symbol));
         }
     }
@@ -182,7 +204,9 @@ std::vector<TFoundSymbol> Read(const ZXing::ImageView& view, const ZXing::Decode
     for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
         if (!result.isValid()) continue;
         TFoundSymbol symbol;
-        symbol.Bytes.assign(result.bytes().begin(), result.bytes().end());
+        TSymbolContent content = ContentOf(result);
+        symbol.Bytes = std::move(content.Bytes);
+        symbol.EciProtocol = content.EciProtocol;
         for (size_t corner = 0; corner < symbol.Corners.size(); ++corner)
             symbol.Corners[corner] = {result.position()[corner].x + left,
                                       result.position()[corner].y + top};
@@ -279,6 +303,18 @@ std::vector<TFoundSymbol> FindSymbols(const TGrayPage& page) {
     if (symbols.size() > 1) RestoreCutTops(view, hints, symbols);
     symbols = Confirmed(view, hints, std::move(symbols));
     if (symbols.empty()) symbols = ReadDeskewed(page, hints);
+    symbols = EachSymbolOnce(std::move(symbols));
     SortInReadingOrder(symbols);
     return symbols;
+}
+
+std::vector<TFoundSymbol> EachSymbolOnce(std::vector<TFoundSymbol> symbols) {
+    std::vector<TFoundSymbol> kept;
+    for (TFoundSymbol& symbol : symbols) {
+        const bool known = std::ranges::any_of(kept, [&](const TFoundSymbol& k) {
+            return ContentOf(k) == ContentOf(symbol) && Overlap(BoxOf(k), BoxOf(symbol));
+        });
+        if (!known) kept.push_back(std::move(symbol));
+    }
+    return kept;
 }

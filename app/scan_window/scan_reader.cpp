@@ -74,7 +74,7 @@ void TScanReader::ReadInput(const TQueued& queued) {
         emit PageStarted(name, page);
         try {
             for (const TFoundSymbol& found : FindSymbolsIsolated(picture, file, page)) {
-                emit SymbolRead({ScannedSymbol(file, page, found.Bytes),
+                emit SymbolRead({ScannedSymbol(file, page, found),
                                  SymbolThumbnail(picture, found.Corners)});
                 ++symbols;
             }

@@ -84,6 +84,22 @@ TEST(FindSymbolsTest, ReadsASymbolInEveryOrientation) {
     }
 }
 
+// One row a symbol, however many passes found it; a record printed twice is
+// two symbols.
+TEST(FindSymbolsTest, EachSymbolOnce) {
+    const TFoundSymbol first{"A", false, {{{10, 10}, {110, 10}, {110, 50}, {10, 50}}}};
+    // Found again turned a quarter: other corners, the same place.
+    const TFoundSymbol again{"A", false, {{{108, 12}, {108, 48}, {12, 48}, {12, 12}}}};
+    const TFoundSymbol elsewhere{"A", false, {{{10, 300}, {110, 300}, {110, 340}, {10, 340}}}};
+    const TFoundSymbol other{"B", false, {{{12, 12}, {108, 12}, {108, 48}, {12, 48}}}};
+    const TFoundSymbol declared{"A", true, {{{12, 12}, {108, 12}, {108, 48}, {12, 48}}}};
+    EXPECT_EQ(BytesOf(EachSymbolOnce({first, again, elsewhere, other, declared, again})),
+              (std::vector<std::string>{"A", "A", "B", "A"}));
+    const std::vector<TFoundSymbol> kept = EachSymbolOnce({first, again, elsewhere});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].Corners[0].Y, 300);
+}
+
 TEST(FindSymbolsTest, APageWithoutSymbolsHasNone) {
     TGrayPage noise = WhitePage(300, 200);
     for (size_t i = 0; i < noise.Pixels.size(); ++i)
