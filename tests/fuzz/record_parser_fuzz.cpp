@@ -3,9 +3,11 @@
 // and a record read whole builds again to the same bytes.
 //
 // Input layout: the first byte chooses; 0: the rest is a record as it
-// stands; otherwise the rest is the fourteen field values in window order,
-// separated by zero bytes, built into a record first.
+// stands; 0xEC: the rest is a symbol's content under the ECI protocol,
+// converted first; otherwise the rest is the fourteen field values in window
+// order, separated by zero bytes, built into a record first.
 #include "document_record.h"
+#include "eci_content.h"
 #include "fuzz_check.h"
 #include "gbk_codec.h"
 #include "record_parser.h"
@@ -48,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] == 0) {
         Check(std::string(rest));
+    } else if (data[0] == 0xEC) {
+        const TEciContent content = ContentOfEciProtocol(rest);
+        // A designator's digits and doubled backslashes only ever shrink the content.
+        FUZZ_REQUIRE(content.Ecis.size() <= rest.size() / 7);
+        Check(content.Record);
     } else {
         const TDocumentFields fields = FieldsFrom(rest);
         const std::string record = BuildDocumentRecord(fields);

@@ -47,7 +47,7 @@ int main() {
         Answer(ErrorAnswer("The page's pixels do not match its size"));
         break;
     case 6:
-        Answer(SymbolsAnswer({{"ABC", {}}}).substr(0, 5));
+        Answer(SymbolsAnswer({{"ABC", false, {}}}).substr(0, 5));
         break;
     }
     return 0;
