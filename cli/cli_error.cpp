@@ -3,6 +3,7 @@
 #include "symbol_check.h"
 
 #include <cstdio>
+#include <new>
 
 void ThrowOnEngineError(const TPDF417Param& param) {
     switch (param.ErrorCode) {
@@ -31,10 +32,18 @@ ExitCode ExitCodeOf(const std::exception& error) {
     return ExitCode::Failure;
 }
 
+void PrintWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "trelvanic-cli: warning: %s\n", warning.c_str());
+}
+
 int RunReportingErrors(const std::function<void()>& work) {
     try {
         work();
         return static_cast<int>(ExitCode::Success);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "trelvanic-cli: Not enough memory to go on.\n");
+        return static_cast<int>(ExitCode::Failure);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "trelvanic-cli: %s\n", error.what());
         return static_cast<int>(ExitCodeOf(error));

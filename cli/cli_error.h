@@ -1,4 +1,4 @@
-// The tool's errors and their exit codes. Every failure ends as one of these
+// The tool's errors and their exit codes, and its warnings. Every failure ends as one of these
 // exit codes, and the mapping lives in cli_error.cpp alone.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 enum class ExitCode : int {
     Success = 0,
@@ -31,6 +32,9 @@ void ThrowOnEngineError(const TPDF417Param& param);
 
 // The exit code for an error that ended a command.
 ExitCode ExitCodeOf(const std::exception& error);
+
+// Prints each as "trelvanic-cli: warning: text" on standard error.
+void PrintWarnings(const std::vector<std::string>& warnings);
 
 // Runs a program's work, printing an error that ends it as
 // "trelvanic-cli: message"; returns the exit code.

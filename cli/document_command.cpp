@@ -4,11 +4,13 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
+#include "distinct_output.h"
 #include "document_file.h"
 #include "document_record.h"
 #include "docx_writer.h"
 #include "export_document.h"
 #include "field_options.h"
+#include "field_warnings.h"
 #include "gbk_codec.h"
 #include "output.h"
 #include "picture_formats.h"
@@ -101,10 +103,13 @@ void RunDocumentCommand(std::span<const std::string> args) {
     const std::optional<std::string> png = line.Value("png");
     const std::optional<std::string> opener = line.Value("opener");
     if (opener && opener->empty()) line.Fail("The option \"--opener\" needs a program.");
+    RefuseOutputOverInput(line, {{FieldsFromOption, line.Value(FieldsFromOption)}},
+                          {{"output", output}, {"png", png}});
     TSymbolGeometry geometry;
     geometry.ModuleMillimetres = ModuleMillimetres(line).value_or(geometry.ModuleMillimetres);
     geometry.LineHeight = line.Integer("line-height", 1, 10).value_or(geometry.LineHeight);
     const TDocumentFields fields = ReadFieldOptions(line);
+    PrintWarnings(RecordFieldWarnings(fields));
 
     // Everything is made, and read back, before anything is written.
     const std::string content = WriteDocx(BuildExportDocument(fields, geometry));
