@@ -49,7 +49,8 @@ std::string Help() {
            "\"输出到word文档\" does.\n\n" +
            FieldOptionsHelp() +
            "\nOutput:\n"
-           "  --output FILE      the .docx to write; an existing file is replaced whole\n"
+           "  --output FILE      the .docx to write (not the --fields-from document); an\n"
+           "                     existing file is replaced whole\n"
            "  --output-dir DIR   a new .docx in DIR named from the barcode number and the\n"
            "                     time, as the window names it, never replacing a file;\n"
            "                     its path is printed\n"
