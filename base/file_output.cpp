@@ -59,8 +59,8 @@ fs::path FolderOf(const fs::path& path) {
 class TTemporaryFile {
 public:
     // Windows flushes every file: it has no call that flushes a folder's files later.
-    TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what,
-                   bool = true) {
+    TTemporaryFile(const fs::path& target, std::span<const std::string_view> pieces,
+                   std::string_view what, bool = true) {
         for (int attempt = 0; attempt < MaxNameAttempts && FPath.empty(); ++attempt) {
             const fs::path name = TemporaryName(FolderOf(target), attempt);
             if (!fs::exists(name)) FPath = name;
@@ -71,11 +71,13 @@ public:
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) CannotWrite(what, target, LastError());
         bool written = true;
-        for (std::string_view rest = bytes; written && !rest.empty();) {
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(rest.size(), 1u << 30));
-            DWORD done = 0;
-            written = WriteFile(file, rest.data(), chunk, &done, nullptr) != 0 && done > 0;
-            rest.remove_prefix(done);
+        for (const std::string_view bytes : pieces) {
+            for (std::string_view rest = bytes; written && !rest.empty();) {
+                const DWORD chunk = static_cast<DWORD>(std::min<size_t>(rest.size(), 1u << 30));
+                DWORD done = 0;
+                written = WriteFile(file, rest.data(), chunk, &done, nullptr) != 0 && done > 0;
+                rest.remove_prefix(done);
+            }
         }
         if (written) written = FlushFileBuffers(file) != 0;
         const std::string reason = written ? std::string() : LastError();
@@ -134,8 +136,9 @@ class TTemporaryFile {
 public:
     // keepMode: the permissions of the file this one replaces; a new file
     // takes 0666 less the umask.
-    TTemporaryFile(const fs::path& target, std::string_view bytes, std::string_view what,
-                   std::optional<mode_t> keepMode = std::nullopt, bool sync = true)
+    TTemporaryFile(const fs::path& target, std::span<const std::string_view> pieces,
+                   std::string_view what, std::optional<mode_t> keepMode = std::nullopt,
+                   bool sync = true)
         : FSync(sync) {
         int fd = -1;
         for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
@@ -147,7 +150,8 @@ public:
         // The destructor does not run for a constructor that throws.
         try {
             if (keepMode && ::fchmod(fd, *keepMode) != 0) CannotWrite(what, target, Reason(errno));
-            WriteAll(fd, bytes, what, target);
+            for (const std::string_view bytes : pieces)
+                WriteAll(fd, bytes, what, target);
             // On the disk before it takes the real name, and the name on the
             // disk (SyncFolder) before success is reported: a power cut right
             // after "done" loses nothing.
@@ -214,18 +218,24 @@ private:
 } // namespace
 
 void WriteFileWhole(const fs::path& path, std::string_view bytes, std::string_view what,
-                    [[maybe_unused]] bool sync) {
+                    bool sync) {
+    WriteFileWhole(path, std::span(&bytes, 1), what, sync);
+}
+
+void WriteFileWhole(const fs::path& path, std::span<const std::string_view> pieces,
+                    std::string_view what, [[maybe_unused]] bool sync) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) CannotWrite(what, path, "it is a folder");
 #ifdef _WIN32
-    TTemporaryFile temporary(path, bytes, what);
+    TTemporaryFile temporary(path, pieces, what);
 #else
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0) CannotWrite(what, path, Reason(errno));
         try {
-            WriteAll(fd, bytes, what, path);
+            for (const std::string_view bytes : pieces)
+                WriteAll(fd, bytes, what, path);
         } catch (...) {
             ::close(fd);
             throw;
@@ -236,7 +246,7 @@ void WriteFileWhole(const fs::path& path, std::string_view bytes, std::string_vi
     struct stat existing {};
     std::optional<mode_t> keepMode;
     if (::stat(path.c_str(), &existing) == 0) keepMode = existing.st_mode & 07777;
-    TTemporaryFile temporary(path, bytes, what, keepMode, sync);
+    TTemporaryFile temporary(path, pieces, what, keepMode, sync);
 #endif
     temporary.MoveTo(path, true, what);
 }
@@ -244,9 +254,9 @@ void WriteFileWhole(const fs::path& path, std::string_view bytes, std::string_vi
 bool WriteFileIfAbsent(const fs::path& path, std::string_view bytes, std::string_view what,
                        bool sync) {
 #ifdef _WIN32
-    TTemporaryFile temporary(path, bytes, what, sync);
+    TTemporaryFile temporary(path, std::span(&bytes, 1), what, sync);
 #else
-    TTemporaryFile temporary(path, bytes, what, std::nullopt, sync);
+    TTemporaryFile temporary(path, std::span(&bytes, 1), what, std::nullopt, sync);
 #endif
     return temporary.MoveTo(path, false, what);
 }
@@ -272,7 +282,7 @@ fs::path WriteNewFile(const fs::path& folder, std::string_view stem, std::string
     if (error || !fs::is_directory(folder))
         CannotWrite(what, folder, error ? error.message() : "the folder cannot be created");
     const fs::path firstName = folder / Utf8Path(std::string(stem) + std::string(extension));
-    TTemporaryFile temporary(firstName, bytes, what);
+    TTemporaryFile temporary(firstName, std::span(&bytes, 1), what);
     for (int attempt = 1; attempt < MaxNameAttempts; ++attempt) {
         std::string name(stem);
         if (attempt > 1) name += " (" + std::to_string(attempt) + ")";

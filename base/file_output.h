@@ -7,6 +7,7 @@
 #include "exception.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,11 @@ public:
 // at once are written with `sync` off and then flushed together by
 // FlushFolder, at a fraction of the cost (Windows flushes each file anyway).
 void WriteFileWhole(const std::filesystem::path& path, std::string_view bytes,
+                    std::string_view what = {}, bool sync = true);
+
+// The same for a file given in pieces, written one after the other: a large
+// file made of parts held in different places needs no copy joining them.
+void WriteFileWhole(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                     std::string_view what = {}, bool sync = true);
 
 // Writes the file whole unless the name is taken: then writes nothing and

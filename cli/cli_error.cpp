@@ -4,6 +4,7 @@
 #include "unicode_text.h"
 
 #include <cstdio>
+#include <new>
 
 void ThrowOnEngineError(const TPDF417Param& param) {
     switch (param.ErrorCode) {
@@ -36,10 +37,18 @@ void PrintError(std::string_view message) {
     std::fprintf(stderr, "trelvanic-cli: %s\n", ShownText(message, true).c_str());
 }
 
+void PrintWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings)
+        PrintError("warning: " + warning);
+}
+
 int RunReportingErrors(const std::function<void()>& work) {
     try {
         work();
         return static_cast<int>(ExitCode::Success);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "trelvanic-cli: Not enough memory to go on.\n");
+        return static_cast<int>(ExitCode::Failure);
     } catch (const std::exception& error) {
         PrintError(error.what());
         return static_cast<int>(ExitCodeOf(error));

@@ -1,4 +1,4 @@
-// The tool's errors and their exit codes. Every failure ends as one of these
+// The tool's errors and their exit codes, and its warnings. Every failure ends as one of these
 // exit codes, and the mapping lives in cli_error.cpp alone.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class ExitCode : int {
     Success = 0,
@@ -36,6 +37,8 @@ ExitCode ExitCodeOf(const std::exception& error);
 // Prints "trelvanic-cli: message" on standard error, bytes a terminal would
 // act on (an escape character in a file name) or cannot show as \xNN.
 void PrintError(std::string_view message);
+// Prints each as "trelvanic-cli: warning: text" on standard error.
+void PrintWarnings(const std::vector<std::string>& warnings);
 
 // Runs a program's work, printing an error that ends it as
 // "trelvanic-cli: message"; returns the exit code.

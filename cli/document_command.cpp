@@ -4,11 +4,13 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
+#include "distinct_output.h"
 #include "document_file.h"
 #include "document_record.h"
 #include "docx_writer.h"
 #include "export_document.h"
 #include "field_options.h"
+#include "field_warnings.h"
 #include "gbk_codec.h"
 #include "output.h"
 #include "picture_formats.h"
@@ -47,7 +49,8 @@ std::string Help() {
            "\"输出到word文档\" does.\n\n" +
            FieldOptionsHelp() +
            "\nOutput:\n"
-           "  --output FILE      the .docx to write; an existing file is replaced whole\n"
+           "  --output FILE      the .docx to write (not the --fields-from document); an\n"
+           "                     existing file is replaced whole\n"
            "  --output-dir DIR   a new .docx in DIR named from the barcode number and the\n"
            "                     time, as the window names it, never replacing a file;\n"
            "                     its path is printed\n"
@@ -101,10 +104,13 @@ void RunDocumentCommand(std::span<const std::string> args) {
     const std::optional<std::string> png = line.Value("png");
     const std::optional<std::string> opener = line.Value("opener");
     if (opener && opener->empty()) line.Fail("The option \"--opener\" needs a program.");
+    RefuseOutputOverInput(line, {{FieldsFromOption, line.Value(FieldsFromOption)}},
+                          {{"output", output}, {"png", png}});
     TSymbolGeometry geometry;
     geometry.ModuleMillimetres = ModuleMillimetres(line).value_or(geometry.ModuleMillimetres);
     geometry.LineHeight = line.Integer("line-height", 1, 10).value_or(geometry.LineHeight);
     const TDocumentFields fields = ReadFieldOptions(line);
+    PrintWarnings(RecordFieldWarnings(fields));
 
     // Everything is made, and read back, before anything is written.
     const std::string content = WriteDocx(BuildExportDocument(fields, geometry));

@@ -3,8 +3,11 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
+#include "distinct_output.h"
+#include "document_record.h"
 #include "output.h"
 #include "pdf417.h"
+#include "record_parser.h"
 #include "symbol_output.h"
 
 #include <cerrno>
@@ -176,6 +179,14 @@ struct TEncodedParam {
     TEncodedParam& operator=(const TEncodedParam&) = delete;
 };
 
+// A record whose values hold carets: the symbol carries it, but an office
+// reading it back cannot tell the fields apart.
+void WarnOfAmbiguousRecord(std::string_view input) {
+    if (!input.starts_with(std::string(BarcodeVersion) + "^")) return;
+    const TParsedRecord parsed = ParseDocumentRecord(input);
+    if (parsed.Ambiguous) PrintWarnings({parsed.Problems.back()});
+}
+
 } // namespace
 
 void RunEncodeCommand(std::span<const std::string> args) {
@@ -217,6 +228,9 @@ void RunEncodeCommand(std::span<const std::string> args) {
     layout.QuietZone = line.Integer("quiet-zone", 0, MaxPictureOption).value_or(layout.QuietZone);
     const std::optional<double> moduleMillimetres = ModuleMillimetres(line);
     const std::string output = line.Value("output").value_or("");
+    RefuseOutputOverInput(
+        line, {{"", files.empty() ? std::nullopt : std::optional<std::string>(files.front())}},
+        {{"output", output}});
 
     std::string input;
     if (const std::optional<std::string> raw = line.Value("raw")) {
@@ -234,6 +248,7 @@ void RunEncodeCommand(std::span<const std::string> args) {
 
     PDF417Encode(&param);
     ThrowOnEngineError(param);
+    WarnOfAmbiguousRecord(input);
     // Raw codewords mean no bytes of their own to compare the picture with.
     const std::optional<std::string_view> meant =
         line.Has("raw") ? std::nullopt : std::optional<std::string_view>(input);

@@ -3,6 +3,7 @@
 // each value with where it was read and how sure the reading is.
 #include "command_line.h"
 #include "command_table.h"
+#include "distinct_output.h"
 #include "docx_file.h"
 #include "fields_report.h"
 #include "layout_reader.h"
@@ -55,6 +56,7 @@ void RunFieldsCommand(std::span<const std::string> args) {
         line.Fail("The option \"--format\" takes text or json, not \"" + format + "\".");
 
     const std::string& file = line.Positionals().front();
+    RefuseOutputOverInput(line, {{"", file}}, {{"output", line.Value("output")}});
     const TLayoutReading reading = ReadOfficialLayout(ReadDocxFile(file));
     WriteOutput(line.Value("output").value_or(""), format == "json"
                                                        ? FieldsReportJson(file, reading)

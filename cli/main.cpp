@@ -5,6 +5,7 @@
 #include "command_table.h"
 #include "output.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,14 @@ void Run(const std::vector<std::string>& args) {
     }
     for (const TCliCommand& command : CliCommands()) {
         if (command.Name == name) {
-            command.Run(std::span(args).subspan(1));
+            try {
+                command.Run(std::span(args).subspan(1));
+            } catch (const std::bad_alloc&) {
+                throw CliError(ExitCode::Failure,
+                               "Not enough memory to finish \"trelvanic-cli " + name +
+                                   "\": close other programs, or give it smaller files, and "
+                                   "try again.");
+            }
             return;
         }
     }

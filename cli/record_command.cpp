@@ -1,9 +1,11 @@
 // trelvanic-cli record: the document barcode record (or the information text)
 // built from fields given as options, exactly as the window builds it.
+#include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
 #include "document_record.h"
 #include "field_options.h"
+#include "field_warnings.h"
 #include "hex_text.h"
 #include "output.h"
 
@@ -43,6 +45,7 @@ void RunRecordCommand(std::span<const std::string> args) {
         line.Fail("Unexpected argument \"" + line.Positionals().front() + "\".");
 
     const TDocumentFields fields = ReadFieldOptions(line);
+    PrintWarnings(RecordFieldWarnings(fields));
     const std::string text =
         line.Has("info") ? BuildInformationText(fields) : BuildDocumentRecord(fields);
     WriteOutput({}, line.Has("hex") ? ToHex(text) + "\n" : text);

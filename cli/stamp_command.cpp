@@ -4,11 +4,13 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
+#include "distinct_output.h"
 #include "document_record.h"
 #include "docx_stamp_file.h"
 #include "field_options.h"
-#include "file_output.h"
+#include "field_warnings.h"
 #include "output.h"
+#include "same_file.h"
 #include "stamp_symbol.h"
 #include "symbol_output.h"
 
@@ -44,7 +46,9 @@ std::string Help() {
            "\nOutput:\n"
            "  --output FILE      the stamped .docx to write (not FILE.docx itself); an\n"
            "                     existing file is replaced whole\n"
-           "  --replace          write the stamped document over FILE.docx instead\n\n"
+           "  --replace          write the stamped document over FILE.docx instead (through\n"
+           "                     a symbolic link to the document it names; a document\n"
+           "                     with other hard links is refused)\n\n"
            "Position:\n"
            "  --corner CORNER    top-left (default), top-right, bottom-left or bottom-right\n"
            "  --x-mm N           millimetres from the corner's left or right page edge to the\n"
@@ -70,12 +74,6 @@ std::optional<double> Offset(const TCommandLine& line, std::string_view name) {
     return value;
 }
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error;
-    const bool same = std::filesystem::equivalent(a, b, error);
-    return !error && same;
-}
-
 } // namespace
 
 void RunStampCommand(std::span<const std::string> args) {
@@ -96,6 +94,8 @@ void RunStampCommand(std::span<const std::string> args) {
                   "to write it over FILE.docx.");
     if (output && SameFile(input, *output))
         line.Fail("The output is the document itself: give --replace to write over it.");
+    RefuseOutputOverInput(line, {{FieldsFromOption, line.Value(FieldsFromOption)}},
+                          {{"output", output}});
 
     TStampPosition position;
     if (const std::optional<std::string> corner = line.Value("corner")) {
@@ -112,11 +112,12 @@ void RunStampCommand(std::span<const std::string> args) {
     TSymbolGeometry geometry;
     geometry.ModuleMillimetres = ModuleMillimetres(line).value_or(geometry.ModuleMillimetres);
     const TDocumentFields fields = ReadFieldOptions(line);
+    PrintWarnings(RecordFieldWarnings(fields));
 
     // Everything is made, and the symbol read back, before anything is written.
     const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(fields), geometry);
-    const TStampResult stamped = StampDocxFile(input, symbol, position);
-    WriteFileWhole(replace ? input : std::filesystem::path(*output), stamped.Docx, "the document");
-    for (const std::string& warning : stamped.Placement.Warnings)
-        std::fprintf(stderr, "trelvanic-cli: warning: %s\n", warning.c_str());
+    const std::filesystem::path target =
+        replace ? StampReplaceTarget(input) : std::filesystem::path(*output);
+    const TStampResult stamped = StampDocxFileTo(input, target, symbol, position);
+    PrintWarnings(stamped.Placement.Warnings);
 }

@@ -2,6 +2,7 @@
 
 #include "document_record.h"
 #include "exception.h"
+#include "field_warnings.h"
 #include "gbk_codec.h"
 #include "emf_picture.h"
 #include "picture_formats.h"
@@ -45,7 +46,13 @@ std::u16string UsageNote() {
 }
 
 std::u16string InformationText(const TDocumentFields& fields) {
-    return Utf8ToUtf16(GbkToUtf8(BuildInformationText(fields), "信息字段表"));
+    std::u16string text = Utf8ToUtf16(GbkToUtf8(BuildInformationText(fields), "信息字段表"));
+    // A control the symbol carries is shown, not dropped as XML would have
+    // it: the document and the symbol must not differ unseen.
+    for (char16_t& c : text)
+        if (c < 0x80 && IsInvisibleControl(static_cast<unsigned char>(c)))
+            c = static_cast<char16_t>(ControlPicture(static_cast<unsigned char>(c)));
+    return text;
 }
 
 TDocumentPicture DocumentPicture(const TMonoRaster& raster) {

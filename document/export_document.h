@@ -65,7 +65,8 @@ TVectorSymbol VectorSymbol(const TSymbolModules& symbol, std::string_view record
 // ends three paragraphs below whatever is inserted in front of it later.
 std::u16string UsageNote();
 
-// The information text of the fields in UTF-16. Throws Exception when a
+// The information text of the fields in UTF-16, each invisible control
+// character shown as its picture (ControlPicture). Throws Exception when a
 // value is not code page 936 text.
 std::u16string InformationText(const TDocumentFields& fields);
 

@@ -2,6 +2,7 @@
 
 #include "file_error.h"
 #include "ooxml_names.h"
+#include "open_document.h"
 #include "package_relationships.h"
 #include "xml_reader.h"
 #include "zip_entries.h"
@@ -233,6 +234,8 @@ std::string MainPart(const TZipEntries& package) {
         throw TFileError(Kind, "is an .xlsx workbook, not a Word document (.docx).");
     if (package.Has("ppt/presentation.xml"))
         throw TFileError(Kind, "is a .pptx presentation, not a Word document (.docx).");
+    if (const std::optional<std::string> other = OpenDocumentKind(package))
+        throw TFileError(Kind, "is " + *other + OpenDocumentAdvice);
     throw TFileError(Kind, "is no .docx document: the package has no main document part.");
 }
 

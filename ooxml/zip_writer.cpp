@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -23,20 +24,30 @@ void Put32(std::string& out, uint32_t value) {
     Put16(out, value >> 16);
 }
 
-// Raw deflate (no zlib header), as zip stores it.
+// Raw deflate (no zlib header), as zip stores it. Room for the worst case
+// is reserved but only what is produced is written, so a large part that
+// packs well costs no more memory than it packs to.
 std::string Deflate(std::string_view content) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK)
         throw Exception("Cannot build the document package: the compressor cannot start");
-    std::string out(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');
+    struct TEnd {
+        z_stream& Stream;
+        ~TEnd() { deflateEnd(&Stream); }
+    } end{stream};
+    std::string out;
+    out.reserve(deflateBound(&stream, static_cast<uLong>(content.size())));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
     stream.avail_in = static_cast<uInt>(content.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
+    std::array<char, 64 * 1024> chunk;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        stream.avail_out = static_cast<uInt>(chunk.size());
+        result = deflate(&stream, Z_FINISH);
+        out.append(chunk.data(), chunk.size() - stream.avail_out);
+    }
     if (result != Z_STREAM_END)
         throw Exception("Cannot build the document package: compression failed");
     return out;
@@ -73,13 +84,13 @@ TZipWriter::TZipWriter(std::time_t time) {
 void TZipWriter::Add(std::string_view name, std::string_view content) {
     // The classic format's limits; a document package stays far below them.
     constexpr size_t limit = std::numeric_limits<uint32_t>::max();
-    if (content.size() >= limit || FArchive.size() >= limit || FEntries == 0xFFFF)
+    if (content.size() >= limit || FSize >= limit || FEntries == 0xFFFF)
         throw Exception("Cannot build the document package: it is too large");
     const std::string compressed = Deflate(content);
     const auto crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0),
                                                  reinterpret_cast<const Bytef*>(content.data()),
                                                  static_cast<uInt>(content.size())));
-    const auto offset = static_cast<uint32_t>(FArchive.size());
+    const auto offset = static_cast<uint32_t>(FSize);
 
     const auto common = [&](std::string& out) {
         Put16(out, kVersion);
@@ -93,10 +104,12 @@ void TZipWriter::Add(std::string_view name, std::string_view content) {
         Put16(out, static_cast<uint32_t>(name.size()));
         Put16(out, 0); // no extra field
     };
+    const size_t start = FArchive.size();
     Put32(FArchive, 0x04034B50); // local file header
     common(FArchive);
     FArchive += name;
     FArchive += compressed;
+    FSize += FArchive.size() - start;
 
     Put32(FDirectory, 0x02014B50); // central directory header
     Put16(FDirectory, kVersion);   // made by
@@ -113,7 +126,7 @@ void TZipWriter::Add(std::string_view name, std::string_view content) {
 void TZipWriter::AddRaw(const TZipRawEntry& entry) {
     constexpr size_t limit = std::numeric_limits<uint32_t>::max();
     constexpr size_t shortLimit = std::numeric_limits<uint16_t>::max();
-    if (entry.Packed.size() >= limit || entry.Size >= limit || FArchive.size() >= limit ||
+    if (entry.Packed.size() >= limit || entry.Size >= limit || FSize >= limit ||
         FDirectory.size() >= limit || FEntries == 0xFFFF || entry.Name.size() > shortLimit ||
         entry.LocalExtra.size() > shortLimit || entry.CentralExtra.size() > shortLimit ||
         entry.Comment.size() > shortLimit)
@@ -121,7 +134,7 @@ void TZipWriter::AddRaw(const TZipRawEntry& entry) {
     constexpr uint16_t dataDescriptor = 1 << 3;
     const std::string localExtra = WithoutZip64(entry.LocalExtra);
     const std::string centralExtra = WithoutZip64(entry.CentralExtra);
-    const auto offset = static_cast<uint32_t>(FArchive.size());
+    const auto offset = static_cast<uint32_t>(FSize);
     const auto common = [&](std::string& out, std::string_view extra) {
         Put16(out, entry.VersionNeeded);
         Put16(out, entry.Flags & ~dataDescriptor);
@@ -134,11 +147,13 @@ void TZipWriter::AddRaw(const TZipRawEntry& entry) {
         Put16(out, static_cast<uint32_t>(entry.Name.size()));
         Put16(out, static_cast<uint32_t>(extra.size()));
     };
+    const size_t start = FArchive.size();
     Put32(FArchive, 0x04034B50);
     common(FArchive, localExtra);
     FArchive += entry.Name;
     FArchive += localExtra;
-    FArchive += entry.Packed;
+    FBorrowed.push_back({FArchive.size(), entry.Packed});
+    FSize += FArchive.size() - start + entry.Packed.size();
 
     Put32(FDirectory, 0x02014B50);
     Put16(FDirectory, entry.VersionMadeBy);
@@ -154,17 +169,43 @@ void TZipWriter::AddRaw(const TZipRawEntry& entry) {
     ++FEntries;
 }
 
+void TZipWriter::EndArchive() {
+    const auto directoryOffset = static_cast<uint32_t>(FSize);
+    FArchive += FDirectory;
+    Put32(FArchive, 0x06054B50); // end of central directory
+    Put16(FArchive, 0);
+    Put16(FArchive, 0);
+    Put16(FArchive, FEntries);
+    Put16(FArchive, FEntries);
+    Put32(FArchive, static_cast<uint32_t>(FDirectory.size()));
+    Put32(FArchive, directoryOffset);
+    Put16(FArchive, 0); // no comment
+}
+
 std::string TZipWriter::Finish() {
-    const auto directoryOffset = static_cast<uint32_t>(FArchive.size());
-    std::string archive = std::move(FArchive);
-    archive += FDirectory;
-    Put32(archive, 0x06054B50); // end of central directory
-    Put16(archive, 0);
-    Put16(archive, 0);
-    Put16(archive, FEntries);
-    Put16(archive, FEntries);
-    Put32(archive, static_cast<uint32_t>(FDirectory.size()));
-    Put32(archive, directoryOffset);
-    Put16(archive, 0); // no comment
+    EndArchive();
+    if (FBorrowed.empty()) return std::move(FArchive);
+    std::string archive;
+    archive.reserve(FSize + (FArchive.size() - FBorrowed.back().OwnedEnd));
+    for (const std::string_view piece : FinishedPieces())
+        archive += piece;
     return archive;
+}
+
+std::vector<std::string_view> TZipWriter::FinishInPieces() {
+    EndArchive();
+    return FinishedPieces();
+}
+
+std::vector<std::string_view> TZipWriter::FinishedPieces() const {
+    std::vector<std::string_view> pieces;
+    const std::string_view owned = FArchive;
+    size_t from = 0;
+    for (const TBorrowed& borrowed : FBorrowed) {
+        pieces.push_back(owned.substr(from, borrowed.OwnedEnd - from));
+        pieces.push_back(borrowed.Data);
+        from = borrowed.OwnedEnd;
+    }
+    pieces.push_back(owned.substr(from));
+    return pieces;
 }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TZipWriter {
 public:
@@ -23,14 +24,30 @@ public:
     // that its sizes go into the local header (flag bit 3, a data descriptor
     // after the data, is cleared: none is written) and a ZIP64 extra block
     // is left out. Throws Exception when the entry or the archive would
-    // need ZIP64.
+    // need ZIP64. The compressed data is not copied: it must stay where it
+    // is until the archive is taken (Finish, FinishInPieces).
     void AddRaw(const TZipRawEntry& entry);
 
     // The archive: the entries, then the central directory.
     std::string Finish();
+    // The same in its pieces, in order: the writer's own bytes and the data
+    // of raw entries where it lies, so that a large package is written out
+    // without a second copy of it. Valid while the writer and that data live.
+    std::vector<std::string_view> FinishInPieces();
 
 private:
-    std::string FArchive;
+    // Bytes of FArchive up to OwnedEnd, then the data of a raw entry.
+    struct TBorrowed {
+        size_t OwnedEnd;
+        std::string_view Data;
+    };
+    // Puts the central directory and its end after the entries.
+    void EndArchive();
+    std::vector<std::string_view> FinishedPieces() const;
+
+    std::string FArchive; // the bytes the writer made, less the borrowed data
+    std::vector<TBorrowed> FBorrowed;
+    uint64_t FSize = 0; // of the archive so far, borrowed data included
     std::string FDirectory;
     uint16_t FEntries = 0;
     uint16_t FDosTime = 0;

@@ -2,7 +2,9 @@
 
 #include "ascii_text.h"
 #include "file_error.h"
+#include "file_output.h"
 #include "ooxml_names.h"
+#include "open_document.h"
 #include "package_relationships.h"
 #include "picture_drawing.h"
 #include "xml_reader.h"
@@ -337,6 +339,8 @@ std::string MainPart(const TZipEntries& package, const TStampLimits& limits) {
     const std::string part =
         main ? ResolvePartName("", main->Target) : std::string(DefaultDocumentPart);
     if (part.empty() || !package.Has(part)) {
+        if (const std::optional<std::string> other = OpenDocumentKind(package); other && !main)
+            Refuse("is " + *other + OpenDocumentAdvice);
         if (!main) Refuse("is not a Word document: the package has no main document part.");
         Refuse("is damaged: its main document part " + part + " is missing.");
     }
@@ -750,10 +754,9 @@ struct TWrittenPart {
 // The stamped package: every entry in its place, as it is stored unless it
 // is written anew, less the pictures of earlier symbols; then the parts
 // added.
-std::string WritePackage(std::string_view docx, const TZipEntries& package,
-                         const std::vector<TWrittenPart>& replaced, const TRelationshipsLeft& left,
-                         const std::vector<TWrittenPart>& added) {
-    TZipWriter writer(std::time(nullptr));
+void WritePackage(TZipWriter& writer, std::string_view docx, const TZipEntries& package,
+                  const std::vector<TWrittenPart>& replaced, const TRelationshipsLeft& left,
+                  const std::vector<TWrittenPart>& added) {
     uint64_t copied = 0;
     for (size_t i = 0; i < package.Count(); ++i) {
         const std::string_view name = package.Name(i);
@@ -772,16 +775,17 @@ std::string WritePackage(std::string_view docx, const TZipEntries& package,
     }
     for (const TWrittenPart& part : added)
         writer.Add(part.Name, part.Content);
-    return writer.Finish();
 }
 
-} // namespace
-
-TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
+// The stamp made into the writer, which holds the stamped package once
+// finished; the result's Docx stays empty. The package's entries are not
+// copied but borrowed from `docx`, and the main part's text goes before it
+// is packed: at most one copy of the package and of that part at a time.
+TStampResult StampInto(TZipWriter& writer, std::string_view docx, const TDocumentPicture& symbol,
                        const TStampPosition& position, const TStampLimits& limits) {
     RefuseUnlessPackage(docx, limits);
     const TZipEntries package(docx, Kind);
-    const TMainDocument document = ReadMainDocument(package, limits);
+    TMainDocument document = ReadMainDocument(package, limits);
     const TEarlierSymbols earlier = FindEarlierSymbols(document.Scan);
     const TMainRelationships relationships =
         ReadMainRelationships(package, document.Part, limits.MaxPartBytes);
@@ -797,6 +801,7 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
     const TPictureDrawing picture = SymbolDrawing(
         symbol, result.Placement, NewDrawingId(document.Scan, earlier), relationshipId, media);
     const std::string stampedDocument = StampDocumentPart(document, earlier, picture);
+    std::string().swap(document.Xml);
     const std::string stampedRelationships =
         StampRelationshipsPart(relationships, left, relationshipId, media);
     const std::optional<std::string> stampedTypes = StampContentTypes(types, symbol, relationships);
@@ -806,6 +811,26 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
     (relationships.Exists ? replaced : added).push_back({relationships.Part, stampedRelationships});
     if (stampedTypes) replaced.push_back({ContentTypesPart, *stampedTypes});
     added.push_back({media, symbol.Data});
-    result.Docx = WritePackage(docx, package, replaced, left, added);
+    WritePackage(writer, docx, package, replaced, left, added);
+    return result;
+}
+
+} // namespace
+
+TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
+                       const TStampPosition& position, const TStampLimits& limits) {
+    TZipWriter writer(std::time(nullptr));
+    TStampResult result = StampInto(writer, docx, symbol, position, limits);
+    result.Docx = writer.Finish();
+    return result;
+}
+
+TStampResult StampDocxTo(const std::filesystem::path& target, std::string_view docx,
+                         const TDocumentPicture& symbol, const TStampPosition& position,
+                         const TStampLimits& limits) {
+    TZipWriter writer(std::time(nullptr));
+    TStampResult result = StampInto(writer, docx, symbol, position, limits);
+    const std::vector<std::string_view> pieces = writer.FinishInPieces();
+    WriteFileWhole(target, pieces, "the document");
     return result;
 }

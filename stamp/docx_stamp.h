@@ -10,6 +10,7 @@
 #include "stamp_placement.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -35,3 +36,12 @@ struct TStampResult {
 // that is not a Word document.
 TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
                        const TStampPosition& position, const TStampLimits& limits = {});
+
+// The same, the stamped package written whole to `target` as WriteFileWhole
+// writes a file, in pieces straight from `docx` and the parts made: no copy
+// of the package is held, so a document near the limit costs little more
+// than its own size. The result's Docx stays empty. Throws as StampDocx, and
+// Exception for a file that cannot be written.
+TStampResult StampDocxTo(const std::filesystem::path& target, std::string_view docx,
+                         const TDocumentPicture& symbol, const TStampPosition& position,
+                         const TStampLimits& limits = {});

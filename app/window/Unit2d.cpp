@@ -12,7 +12,7 @@
 #include "docx_stamp_file.h"
 #include "exception.h"
 #include "field_values.h"
-#include "file_output.h"
+#include "field_warnings.h"
 #include "gbk_codec.h"
 #include "layout_reader.h"
 #include "scan_window.h"
@@ -200,6 +200,11 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
     Inform = [this](const QString& message) {
         QMessageBox::information(this, windowTitle(), message);
     };
+    AskGoOn = [this](const QString& warning) {
+        return QMessageBox::warning(this, windowTitle(), warning,
+                                    QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    };
 
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { CallHandler([this] { BitBtn1Click(); }); });
@@ -230,6 +235,7 @@ void TForm2d::ComboBox1KeyPress(QObject*, QChar& Key) {
 }
 
 void TForm2d::BitBtn1Click() {
+    if (!ConfirmFieldWarnings()) return;
     const std::unique_ptr<TAutomationServer> automation = CreateDesktopAutomation(
         TApplication::DocumentPlacement(), [this] { return Edit1->text(); });
     ExportToWord(TWordExportHost{
@@ -319,16 +325,49 @@ void TForm2d::LoadOfficialDocument(const QString& path) {
 QString TForm2d::StampOfficialDocument(const TStampChoice& choice) {
     const QString target =
         choice.ReplaceOriginal ? FOfficialDocument : StampedCopyPath(FOfficialDocument);
+    // Through a link to the document it names, or refused for one of its hard links.
+    const std::filesystem::path written =
+        choice.ReplaceOriginal ? StampReplaceTarget(LocalPath(target)) : LocalPath(target);
     // Everything is made, and the symbol read back, before anything is written.
     const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(ReadDocumentFields()));
     const TStampResult stamped =
-        StampDocxFile(LocalPath(FOfficialDocument), symbol, choice.Position);
-    WriteFileWhole(LocalPath(target), stamped.Docx, "the document");
+        StampDocxFileTo(LocalPath(FOfficialDocument), written, symbol, choice.Position);
     QString message = tr("The barcode is in \"%1\".").arg(QDir::toNativeSeparators(target));
     for (const std::string& warning : stamped.Placement.Warnings)
         message += QStringLiteral("\n") + QString::fromStdString(warning);
     Inform(message);
     return target;
+}
+
+bool TForm2d::ConfirmFieldWarnings() {
+    const std::vector<TFieldWarning> warnings = FindFieldWarnings(ReadDocumentFields());
+    if (warnings.empty()) return true;
+    QStringList paragraphs;
+    for (const TFieldWarning& warning : warnings) {
+        const QString field = QString::fromUtf8(warning.Field->Label);
+        if (warning.What != TFieldWarning::EWhat::Control) {
+            paragraphs << tr("The field \"%1\" holds %2, which separates the barcode's fields: "
+                             "an office reading the barcode loses fields, the barcode number "
+                             "among them.")
+                              .arg(field, warning.What == TFieldWarning::EWhat::EndMark
+                                              ? QStringLiteral("\"^|\"")
+                                              : QStringLiteral("\"^\""));
+            continue;
+        }
+        QStringList controls, pictures;
+        for (const char c : warning.Controls) {
+            const auto byte = static_cast<unsigned char>(c);
+            controls << QStringLiteral("\\x") +
+                            QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+            pictures << QString(QChar(static_cast<char16_t>(ControlPicture(byte))));
+        }
+        paragraphs << tr("The field \"%1\" holds invisible control characters (%2): the barcode "
+                         "carries them as they are, the document shows them as %3.")
+                          .arg(field, controls.join(QStringLiteral(", ")),
+                               pictures.join(QStringLiteral(" ")));
+    }
+    paragraphs << tr("Make the barcode anyway?");
+    return AskGoOn(paragraphs.join(QStringLiteral("\n\n")));
 }
 
 void TForm2d::OfferStamp() {

@@ -64,6 +64,10 @@ public:
         AskStamp;
     // Tells the clerk where the stamped document went. A message box, by default.
     std::function<void(const QString& message)> Inform;
+    // Asked before the export when a field holds what a receiving office
+    // cannot read back as meant (FindFieldWarnings): true to go on. A
+    // warning box whose default is not to, by default.
+    std::function<bool(const QString& warning)> AskGoOn;
 
     // Never connected: the export drives Word late-bound (see word_wrappers.h).
     TWordDocument WordDocument;
@@ -87,6 +91,9 @@ private:
     void ClearFieldMarks();
     // Between the export's document and minimising: the stamp, if wanted.
     void OfferStamp();
+    // Before the symbol goes out: the fields' warnings, if any, and whether
+    // the clerk goes on.
+    bool ConfirmFieldWarnings();
 
     QPointer<TScanWindow> FScanWindow;
     QPointer<TBatchWindow> FBatchWindow;

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <new>
+
 QString TExceptionMessage::Of(const std::exception& error) {
     if (const auto* character = dynamic_cast<const TUnrepresentableCharacter*>(&error)) {
         const QString code = QStringLiteral("U+%1")
@@ -24,6 +26,9 @@ QString TExceptionMessage::Of(const std::exception& error) {
         return tr("Cannot write \"%1\": %2")
             .arg(QDir::toNativeSeparators(QString::fromStdU16String(unwritten->Path.u16string())),
                  QString::fromStdString(unwritten->Reason));
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return tr("There is not enough memory for this step: close other programs or use "
+                  "smaller files, and try again.");
     if (dynamic_cast<const TSymbolMisread*>(&error))
         return tr("The barcode was not handed out: its picture does not read back as the record. "
                   "Please report this fault.") +

@@ -108,4 +108,34 @@ TEST(DocxParagraphs, RefusesWhatIsNoWordDocument) {
     EXPECT_THROW(ReadDocxParagraphs("plain text"), TFileError);
 }
 
+// OpenDocument files are zip packages too: named for what they are, and how
+// to make a .docx of them, not "a package without a main part".
+TEST(DocxParagraphs, NamesAnOpenDocumentForWhatItIs) {
+    const struct {
+        const char* MimeType;
+        const char* Named;
+    } cases[] = {
+        {"application/vnd.oasis.opendocument.text", "is an OpenDocument text (.odt)"},
+        {"application/vnd.oasis.opendocument.spreadsheet", "is an OpenDocument spreadsheet (.ods)"},
+        {"application/vnd.oasis.opendocument.graphics", "is an OpenDocument file"},
+        {"", "is an OpenDocument file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.MimeType);
+        TZipWriter writer(0);
+        if (*c.MimeType) writer.Add("mimetype", c.MimeType);
+        writer.Add("content.xml", "<office:document-content/>");
+        writer.Add("META-INF/manifest.xml", "<manifest:manifest/>");
+        try {
+            ReadDocxParagraphs(writer.Finish());
+            FAIL();
+        } catch (const TFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "The document " + std::string(c.Named) +
+                          ", not a Word document: open it in LibreOffice, WPS or Word and save "
+                          "it as a Word document (.docx) first.");
+        }
+    }
+}
+
 } // namespace

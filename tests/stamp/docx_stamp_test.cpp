@@ -7,10 +7,12 @@
 #include "symbol_check.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -168,6 +170,29 @@ TEST(DocxStamp, EveryOtherEntryStaysAsStoredAndTheSymbolIsAdded) {
         EXPECT_EQ(Count(types, "Extension=\"emf\""), 1u) << types;
         if (before.Content("[Content_Types].xml").find("Extension=\"emf\"") != std::string::npos) {
             EXPECT_EQ(after.Find("[Content_Types].xml")->Raw, before.Find("[Content_Types].xml")->Raw);
+        }
+    }
+}
+
+// A large document is written from its own bytes and the parts made, never
+// joined in memory first: the file holds the package StampDocx makes.
+TEST(DocxStamp, WrittenToAFileItIsThePackageStampDocxMakes) {
+    const QTemporaryDir dir;
+    for (const Writer& writer : Writers) {
+        SCOPED_TRACE(writer.Name);
+        const std::string input = writer.Make();
+        const std::filesystem::path path = dir.filePath("stamped.docx").toStdString();
+        const TStampResult written = StampDocxTo(path, input, TestSymbol(), {});
+        EXPECT_TRUE(written.Docx.empty());
+        const ZipPackage file = ReadZip(ReadBytes(path.string()));
+        const ZipPackage made = ReadZip(StampDocx(input, TestSymbol(), {}).Docx);
+        ASSERT_EQ(file.Error, "");
+        ASSERT_EQ(file.Names(), made.Names());
+        for (size_t i = 0; i < file.Entries.size(); ++i) {
+            SCOPED_TRACE(file.Entries[i].Name);
+            EXPECT_EQ(file.Entries[i].Raw, made.Entries[i].Raw);
+            EXPECT_EQ(file.Entries[i].Content, made.Entries[i].Content);
+            EXPECT_EQ(file.Entries[i].Crc, made.Entries[i].Crc);
         }
     }
 }
@@ -522,6 +547,10 @@ TEST(DocxStamp, DocumentsThatCannotBeStampedAreRefusedWithAMessage) {
                              {"word/document.xml", std::string("<w:document xmlns:w=\"") + WordNs + "\"/>"}}),
          "has no body"},
         {"overlapping entries", OverlappingEntries(), "its zip directory overlap"},
+        {"an OpenDocument text", Package({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                          {"content.xml", "<office:document-content/>"}}),
+         "is an OpenDocument text (.odt), not a Word document: open it in LibreOffice, WPS or "
+         "Word and save it as a Word document (.docx) first."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -75,6 +76,42 @@ TEST_F(StampCli, ReplaceWritesOverTheDocumentAndOutputMayNotBeIt) {
               1);
 }
 
+TEST_F(StampCli, ReplaceStampsTheDocumentALinkNamesAndRefusesOneOfSeveralNames) {
+    const std::string real = Path("real.docx");
+    Write(real, trelvanic::test::OwnWriterDocx());
+    std::filesystem::create_directory(Path("links"));
+    const std::string link = Path("links/link.docx");
+    std::filesystem::create_symlink("../real.docx", link);
+    const auto through = RunCli({"stamp", link, "--replace", "--barcode-number", "L-1"});
+    ASSERT_EQ(through.ExitCode, 0) << through.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(trelvanic::test::Count(
+                  trelvanic::test::ReadZip(ReadBytes(real)).Content("word/document.xml"),
+                  "Trelvanic document barcode"),
+              1u);
+    // Nothing was written beside the link.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("links")),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // A second name of the same file: stamping one would leave the other
+    // behind, and writing in place is not whole or nothing.
+    const std::string other = Path("other.docx");
+    std::filesystem::create_hard_link(real, other);
+    const std::string stamped = ReadBytes(real);
+    const auto refused = RunCli({"stamp", other, "--replace", "--barcode-number", "L-2"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("The document \"" + other + "\" cannot be replaced: it has 2 names "
+                               "(hard links)"),
+              std::string::npos)
+        << refused.Err;
+    EXPECT_EQ(ReadBytes(real), stamped);
+    EXPECT_EQ(std::filesystem::hard_link_count(real), 2u);
+    // Through a symbolic link to it the same.
+    EXPECT_EQ(RunCli({"stamp", link, "--replace"}).ExitCode, 1);
+    EXPECT_EQ(ReadBytes(real), stamped);
+}
+
 TEST_F(StampCli, ASymbolOutsideTheMarginIsStampedWithAWarning) {
     const std::string input = Path("doc.docx");
     Write(input, trelvanic::test::Fixture("libreoffice-text.docx"));
@@ -103,6 +140,35 @@ TEST_F(StampCli, DocumentsThatCannotBeStampedAreNamedAndNothingIsWritten) {
     const auto tooBig = RunCli({"stamp", input, "--output", Path("out.docx"), "--custom-field",
                                 std::string(2000, 'x')});
     EXPECT_EQ(tooBig.ExitCode, 3) << tooBig.Err;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.docx")));
+}
+
+// Out of memory is named as such, with the document, never "std::bad_alloc":
+// the tool is run with its address space bounded below what a 40 MB
+// document needs.
+TEST_F(StampCli, RunningOutOfMemoryNamesTheDocument) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the bound";
+#endif
+    std::string picture(40 << 20, '\0');
+    uint32_t state = 7;
+    for (char& c : picture)
+        c = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+    const std::string input = Path("large.docx");
+    Write(input, trelvanic::test::Package(
+                     {{"[Content_Types].xml", trelvanic::test::ContentTypes()},
+                      {"_rels/.rels", trelvanic::test::PackageRelationships()},
+                      {"word/document.xml", trelvanic::test::DocumentXml("<w:p/>")},
+                      {"word/media/picture.bin", picture}}));
+    const std::string errors = Path("errors.txt");
+    const std::string command = "ulimit -v 60000; exec '" TRELVANIC_CLI "' stamp '" + input +
+                                "' --output '" + Path("out.docx") + "' 2> '" + errors + "'";
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadBytes(errors), "trelvanic-cli: The document \"" + input +
+                                     "\" cannot be stamped: there is not enough memory for it. "
+                                     "Close other programs and try again.\n");
     EXPECT_FALSE(std::filesystem::exists(Path("out.docx")));
 }
 

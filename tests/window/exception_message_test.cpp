@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -44,6 +45,8 @@ TEST(ExceptionMessageTest, TheProgramsOwnMessagesReadInChinese) {
          [] { WriteFileWhole("/proc/trelvanic/a.docx", "x", "the document"); },
          QStringLiteral("无法写入“/proc/trelvanic/a.docx”：No such file or directory")},
         {"the quoted text", [] { throw TTextTooBig(); }, QStringLiteral("The text is too big")},
+        {"out of memory", [] { throw std::bad_alloc(); },
+         QStringLiteral("内存不足，无法完成这一步：请关闭其他程序或改用较小的文件，然后重试。")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -59,6 +59,36 @@ TEST_F(Form2dExportTest, TheStartWindowsSymbolScansToItsRecord) {
     EXPECT_EQ(Hex(decoded.Bytes), Hex(Bytes(record)));
 }
 
+// A caret makes an office reading the symbol lose fields: the clerk is told
+// before the symbol goes out, in the window's language, and may stop there.
+TEST_F(Form2dExportTest, ACaretOrAControlCharacterIsWarnedOfBeforeTheSymbolGoesOut) {
+    Form.Edit1->setText("0001");
+    Form.Memo1->setPlainText("关于^|通知");
+    Form.Edit2->setText(QStringLiteral("办公厅") + QChar(0x07));
+    QStringList asked;
+    Form.AskGoOn = [&asked](const QString& warning) {
+        asked << warning;
+        return false;
+    };
+    Export();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("字段“文件标题”含有 \"^|\""))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("字段“发文单位”含有看不见的控制字符（\\x07）")))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QChar(0x2407))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("仍然生成条码吗？"))) << asked[0].toStdString();
+    // Stopped: nothing went out.
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("held before the export"));
+    EXPECT_TRUE(ShownErrors().empty());
+
+    // Without them, nothing is asked.
+    Form.Memo1->setPlainText("关于通知");
+    Form.Edit2->setText(QStringLiteral("办公厅"));
+    Export();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+}
+
 TEST_F(Form2dExportTest, MultiLineFieldsReachTheSymbolWithCrLf) {
     Form.Edit1->setText("No-1");
     Form.Memo1->setPlainText("标题\nL2");
@@ -67,6 +97,7 @@ TEST_F(Form2dExportTest, MultiLineFieldsReachTheSymbolWithCrLf) {
     Form.Edit7->setText("20240102");
     Form.Edit9->setText("20240103");
     Form.Memo2->setPlainText("a^b|c\n");
+    Form.AskGoOn = [](const QString&) { return true; }; // the clerk goes on
     Export();
     ASSERT_TRUE(ShownErrors().empty()) << ShownErrors()[0].Message.toStdString();
 

@@ -14,11 +14,13 @@
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -188,6 +190,33 @@ TEST_F(Form2dOfficialDocumentTest, AfterTheExportTheSymbolGoesIntoTheDocumentWhe
     ASSERT_TRUE(Last.has_value());
     EXPECT_EQ(Last->Position.Corner, TStampCorner::TopRight);
     EXPECT_EQ(RecordInDocument(original), BuildDocumentRecord(Form.ReadDocumentFields()));
+}
+
+// Replacing a document opened through a symbolic link stamps the document it
+// names; one with a second name (a hard link) is refused, left as it was.
+TEST_F(Form2dOfficialDocumentTest, ReplacingStampsThroughALinkAndRefusesASecondName) {
+    const QString original = CopyOf("single_organ_notice.docx");
+    const QString link = Folder.filePath("link.docx");
+    ASSERT_TRUE(QFile::link(original, link));
+    Form.LoadOfficialDocument(link);
+    TStampChoice choice;
+    choice.ReplaceOriginal = true;
+    EXPECT_EQ(Form.StampOfficialDocument(choice), link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(RecordInDocument(original), BuildDocumentRecord(Form.ReadDocumentFields()));
+
+    const QString second = Folder.filePath("second.docx");
+    std::filesystem::create_hard_link(original.toStdString(), second.toStdString());
+    const QByteArray before = FileBytes(original);
+    Form.LoadOfficialDocument(second);
+    Form.Edit1->setText("No-18");
+    try {
+        Form.StampOfficialDocument(choice);
+        FAIL() << "a document with two names was replaced";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("hard links"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(FileBytes(original), before);
 }
 
 // The dialog shows the last choice and gives back what the clerk set; an

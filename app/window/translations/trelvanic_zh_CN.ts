@@ -15,6 +15,10 @@
         <source>The barcode was not handed out: its picture does not read back as the record. Please report this fault.</source>
         <translation>条码未输出：条码图片读回的内容与记录不一致。这是程序的故障，请报告。</translation>
     </message>
+    <message>
+        <source>There is not enough memory for this step: close other programs or use smaller files, and try again.</source>
+        <translation>内存不足，无法完成这一步：请关闭其他程序或改用较小的文件，然后重试。</translation>
+    </message>
 </context>
 <context>
     <name>TDocumentServer</name>
@@ -44,6 +48,18 @@
     <message>
         <source>Word documents (*.docx)</source>
         <translation>Word 文档 (*.docx)</translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds %2, which separates the barcode&apos;s fields: an office reading the barcode loses fields, the barcode number among them.</source>
+        <translation>字段“%1”含有 %2，它是条码中字段之间的分隔符：收文单位识读条码时会丢失字段，条码编号也在其中。</translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds invisible control characters (%2): the barcode carries them as they are, the document shows them as %3.</source>
+        <translation>字段“%1”含有看不见的控制字符（%2）：条码中原样保留，文档中显示为 %3。</translation>
+    </message>
+    <message>
+        <source>Make the barcode anyway?</source>
+        <translation>仍然生成条码吗？</translation>
     </message>
     <message>
         <source>paragraph %1: %2</source>
