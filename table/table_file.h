@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class TTextEncoding { Detect, Utf8, Gbk };
@@ -34,6 +35,10 @@ struct TTableLimits {
 using TTableHeaderCheck = std::function<void(const std::vector<std::string>& header)>;
 
 struct TTableRow {
+    TTableRow() = default;
+    TTableRow(size_t number, std::vector<std::string> cells, std::string problem = {})
+        : Number(number), Cells(std::move(cells)), Problem(std::move(problem)) {}
+
     // The row's number as the spreadsheet shows it: the header is row 1, and
     // a line break inside a quoted cell does not start a row.
     size_t Number = 0;
