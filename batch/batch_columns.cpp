@@ -95,8 +95,8 @@ void CheckRowCells(const TTableRow& row, const std::vector<size_t>& columns) {
         for (const std::string_view value : allowed)
             if (listed.find("\"" + std::string(value) + "\"") == std::string::npos)
                 listed += (listed.empty() ? "\"" : ", \"") + std::string(value) + "\"";
-        throw Exception("The field \"" + std::string(field.Label) + "\" holds \"" +
-                        row.Cells[cell] + "\", which is none of the values the window offers: " +
-                        listed + ", or empty.");
+        throw Exception(
+            "The field \"" + std::string(field.Label) + "\" holds \"" + row.Cells[cell] +
+            "\", which is none of the values the window offers: " + listed + ", or empty.");
     }
 }

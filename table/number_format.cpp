@@ -202,8 +202,7 @@ TNumberText NumberCellText(std::string_view stored, const TNumberFormat& format,
                     "again"};
     }
     TDecimal decimal = Rounded(value);
-    if (format.Kind == TNumberFormat::TKind::General)
-        return {Written(decimal, 1, 0), {}};
+    if (format.Kind == TNumberFormat::TKind::General) return {Written(decimal, 1, 0), {}};
     RoundTo(decimal, format.MostDecimals);
     return {Written(decimal, format.IntegerDigits, format.FewestDecimals), {}};
 }

@@ -71,5 +71,4 @@ TTable ReadXlsx(std::string_view bytes, const TTableLimits& limits = {},
 // CSV. "-" reads CSV from standard input. Messages name the file.
 TTable ReadTableFile(const std::filesystem::path& path,
                      TTextEncoding encoding = TTextEncoding::Detect,
-                     const TTableLimits& limits = {},
-                     const TTableHeaderCheck& checkHeader = {});
+                     const TTableLimits& limits = {}, const TTableHeaderCheck& checkHeader = {});

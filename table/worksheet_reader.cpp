@@ -142,8 +142,8 @@ private:
         } else if (FType == "b" && (FValue == "1" || FValue == "0")) {
             FText = FValue == "1" ? "TRUE" : "FALSE";
         } else if (FType == "n") {
-            TNumberText number = NumberCellText(
-                FValue, FStyles ? FStyles->Of(FStyle) : TNumberFormat{}, FDate1904);
+            TNumberText number =
+                NumberCellText(FValue, FStyles ? FStyles->Of(FStyle) : TNumberFormat{}, FDate1904);
             if (!number.Problem.empty() && FProblem.empty())
                 FProblem = "Cell " + CellName(FColumn, FRow) + " " + number.Problem + ".";
             FText = std::move(number.Text);

@@ -145,9 +145,9 @@ std::string Workbook(std::string_view rest) {
         parts[i] = std::string(rest.substr(0, end));
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    const char* const names[] = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
-                                 "xl/workbook.xml",          "xl/_rels/workbook.xml.rels",
-                                 "_rels/.rels",              "xl/styles.xml"};
+    const char* const names[] = {
+        "xl/worksheets/sheet1.xml",   "xl/sharedStrings.xml", "xl/workbook.xml",
+        "xl/_rels/workbook.xml.rels", "_rels/.rels",          "xl/styles.xml"};
     TZipWriter writer(0);
     for (size_t i = 0; i < parts.size(); ++i)
         if ((i != 1 && i != 5) || !parts[i].empty()) writer.Add(names[i], parts[i]);

@@ -440,13 +440,30 @@ TEST(XlsxTable, TakesNumbersAsTheSheetShowsThem) {
         "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
         "<xf numFmtId=\"1\"/><xf numFmtId=\"2\"/><xf numFmtId=\"31\"/><xf numFmtId=\"166\"/>"
         "<xf numFmtId=\"167\"/><xf numFmtId=\"168\"/><xf numFmtId=\"49\"/><xf numFmtId=\"169\"/>");
-    enum { General, Date, Padded, ChineseDate, Integer, TwoPlaces, BuiltInChineseDate, Red,
-           Quoted, Time, Text, OneOrTwo };
+    enum {
+        General,
+        Date,
+        Padded,
+        ChineseDate,
+        Integer,
+        TwoPlaces,
+        BuiltInChineseDate,
+        Red,
+        Quoted,
+        Time,
+        Text,
+        OneOrTwo
+    };
     struct Case {
         const char* Name;
         const char* Stored;
         int Style;
         std::string Read; // the text, or after " ! " the row's problem
+    };
+    const auto lost = [](const std::string& number) {
+        return number + " ! Cell A2 holds the number " + number +
+               ", which has more digits than the 15 a spreadsheet keeps of a number, so they may "
+               "have been lost: format the column as text and type the values again.";
     };
     const Case cases[] = {
         {"a date", "46367", Date, "20261211"},
@@ -465,13 +482,8 @@ TEST(XlsxTable, TakesNumbersAsTheSheetShowsThem) {
         {"a general integer, written with an exponent", "2.0261211E+7", General, "20261211"},
         {"the most digits kept", "999999999999999", General, "999999999999999"},
         {"more digits than kept, in exponent form", "2.0261213E+19", General,
-         "2.0261213E+19 ! Cell A2 holds the number 2.0261213E+19, which has more digits than "
-         "the 15 a spreadsheet keeps of a number, so they may have been lost: format the column "
-         "as text and type the values again."},
-        {"more digits than kept, padded", "12345678901234600", Padded,
-         "12345678901234600 ! Cell A2 holds the number 12345678901234600, which has more digits "
-         "than the 15 a spreadsheet keeps of a number, so they may have been lost: format the "
-         "column as text and type the values again."},
+         lost("2.0261213E+19")},
+        {"more digits than kept, padded", "12345678901234600", Padded, lost("12345678901234600")},
         {"the noise of binary fractions", "0.30000000000000004", General, "0.3"},
         {"a small fraction", "1E-3", General, "0.001"},
         {"a negative general number", "-12.5", General, "-12.5"},
