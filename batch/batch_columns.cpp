@@ -4,6 +4,8 @@
 #include "document_fields.h"
 #include "exception.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -76,4 +78,25 @@ std::vector<size_t> FieldColumns(const std::vector<std::string>& header) {
                         "option names (\"barcode-number\"), and the official documents' "
                         "column \"公文\".");
     return columns;
+}
+
+void CheckRowCells(const TTableRow& row, const std::vector<size_t>& columns) {
+    if (!row.Problem.empty()) throw Exception(row.Problem);
+    for (size_t cell = 0; cell < row.Cells.size() && cell < columns.size(); ++cell) {
+        if (columns[cell] == DocumentColumn || row.Cells[cell].empty()) continue;
+        const TDocumentFieldInfo& field = DocumentFieldInfos[columns[cell]];
+        std::span<const std::string_view> allowed;
+        if (field.Member == &TDocumentFields::SecrecyLevel) allowed = SecrecyLevels;
+        if (field.Member == &TDocumentFields::Urgency) allowed = UrgencyLevels;
+        if (allowed.empty() ||
+            std::find(allowed.begin(), allowed.end(), row.Cells[cell]) != allowed.end())
+            continue;
+        std::string listed;
+        for (const std::string_view value : allowed)
+            if (listed.find("\"" + std::string(value) + "\"") == std::string::npos)
+                listed += (listed.empty() ? "\"" : ", \"") + std::string(value) + "\"";
+        throw Exception(
+            "The field \"" + std::string(field.Label) + "\" holds \"" + row.Cells[cell] +
+            "\", which is none of the values the window offers: " + listed + ", or empty.");
+    }
 }

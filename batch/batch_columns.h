@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document_fields.h"
+#include "table_file.h"
 
 #include <optional>
 #include <string>
@@ -19,3 +20,9 @@ inline constexpr size_t DocumentColumn = DocumentFieldInfos.size();
 // and a field named twice. An empty header cell is refused too: its column
 // could not be told apart from a mistake.
 std::vector<size_t> FieldColumns(const std::vector<std::string>& header);
+
+// Throws Exception with the row's error: the problem the table found in one
+// of its cells, else a value outside the window's fixed list for secrecy
+// level or urgency, naming the values allowed (an empty cell is allowed).
+// `columns` is what FieldColumns gave for the header.
+void CheckRowCells(const TTableRow& row, const std::vector<size_t>& columns);

@@ -85,6 +85,7 @@ public:
                 throw Exception("The row has " + std::to_string(row.Cells.size()) +
                                 " cells, more than the header's " + std::to_string(FColumns.size()) +
                                 ".");
+            CheckRowCells(row, FColumns);
             TDocumentFields fields = StartDocumentFields(FOptions.Now);
             // With a document, what it states comes first and only the cells
             // the row fills override it; without one an empty cell is an

@@ -1,6 +1,7 @@
 // trelvanic-cli batch: a table of documents (CSV or .xlsx) turned into the
 // export's documents and the symbols' pictures, a row at a time, with a report
 // of what was and was not written.
+#include "batch_columns.h"
 #include "batch_progress.h"
 #include "batch_report.h"
 #include "batch_run.h"
@@ -120,7 +121,8 @@ void RunBatchCommand(std::span<const std::string> args) {
     std::error_code same;
     if (source != "-" && std::filesystem::equivalent(source, report, same))
         line.Fail("The report \"" + report + "\" would replace the table; give another --report.");
-    const TTable table = ReadTableFile(source, encoding);
+    // A header that names no field is refused before the rows are read.
+    const TTable table = ReadTableFile(source, encoding, {}, FieldColumns);
     if (source != "-") options.DocumentFolder = std::filesystem::path(source).parent_path();
     if (!quiet)
         std::fprintf(stderr, "Read %s as %s: %zu rows.\n",

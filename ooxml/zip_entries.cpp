@@ -35,6 +35,12 @@ struct TZipFault {
     throw TZipFault{"is damaged: " + std::string(what) + "."};
 }
 
+[[noreturn]] void ThrowTooManyEntries() {
+    throw TZipFault{"cannot be read: its zip directory lists more than " +
+                    std::to_string(MaxZipEntries) +
+                    " entries, which is the limit (an office document has tens)."};
+}
+
 // Little-endian fields of the archive, every read checked against its end.
 class TBytes {
 public:
@@ -174,11 +180,14 @@ TZipEntries::TZipEntries(std::string_view archive, std::string_view kind) try
     : FArchive(archive), FKind(kind) {
     const TBytes bytes(archive);
     const TDirectory directory = FindDirectory(bytes, archive.size());
+    // Past the limit whether the count states it or the listing shows it.
+    if (directory.Count > MaxZipEntries) ThrowTooManyEntries();
     const uint64_t directoryEnd = directory.Offset + directory.Size;
     for (uint64_t at = directory.Offset; at < directoryEnd;) {
         if (!bytes.Fits(at, DirectoryEntrySize) || at + DirectoryEntrySize > directoryEnd ||
             bytes.U32(at) != DirectorySignature)
             ThrowDamaged("its zip directory does not hold together");
+        if (FEntries.size() == MaxZipEntries) ThrowTooManyEntries();
         TListedEntry listed;
         TZipRawEntry& entry = listed.Entry;
         entry.VersionMadeBy = bytes.U16(at + 4);

@@ -12,11 +12,16 @@
 #include <string_view>
 #include <vector>
 
+// The most entries a package may list. An office document has tens of parts,
+// one with many pictures or sheets a few hundred; a directory of a million
+// empty entries costs hundreds of megabytes to hold.
+inline constexpr size_t MaxZipEntries = 10000;
+
 class TZipEntries {
 public:
     // Reads the central directory; throws TFileError ("The workbook is
     // damaged: ...", with `kind` naming what the package is) when it cannot
-    // be found or does not hold together.
+    // be found, does not hold together or lists more than MaxZipEntries.
     TZipEntries(std::string_view archive, std::string_view kind);
 
     // What the package is called in errors: "workbook", "document".

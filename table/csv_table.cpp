@@ -106,6 +106,7 @@ private:
 
     void Append(std::string_view piece) {
         FAssembler.CheckCellBytes(FCell.size() + piece.size(), FColumn, FRowLine);
+        FAssembler.CountText(piece.size(), FRowLine);
         FCell += piece;
     }
 
@@ -122,13 +123,14 @@ private:
 
 } // namespace
 
-TTable ReadCsv(std::string_view bytes, TTextEncoding encoding, const TTableLimits& limits) {
+TTable ReadCsv(std::string_view bytes, TTextEncoding encoding, const TTableLimits& limits,
+               const TTableHeaderCheck& checkHeader) {
     if (bytes.size() > limits.MaxFileBytes) {
         throw TFileError("table",
                           "is larger than the limit of " + ByteSizeText(limits.MaxFileBytes) + ".");
     }
     TDecodedText decoded = DecodeTableText(bytes, encoding);
-    TTableAssembler assembler(limits, "table");
+    TTableAssembler assembler(limits, "table", checkHeader);
     TCsvParser(decoded.Utf8, assembler).Run();
     return assembler.Finish(std::move(decoded.Encoding));
 }

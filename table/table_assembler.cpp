@@ -15,8 +15,9 @@ std::string Counted(size_t count, std::string_view thing) {
 
 } // namespace
 
-TTableAssembler::TTableAssembler(const TTableLimits& limits, std::string kind)
-    : FLimits(limits), FKind(std::move(kind)) {}
+TTableAssembler::TTableAssembler(const TTableLimits& limits, std::string kind,
+                                 TTableHeaderCheck checkHeader)
+    : FLimits(limits), FKind(std::move(kind)), FCheckHeader(std::move(checkHeader)) {}
 
 void TTableAssembler::CheckCellBytes(size_t bytes, size_t column, size_t row) const {
     if (bytes <= FLimits.MaxCellBytes) return;
@@ -30,12 +31,27 @@ void TTableAssembler::ThrowTooManyColumns(size_t row) const {
                                 ", which is the limit, in row " + std::to_string(row) + ".");
 }
 
-void TTableAssembler::Add(size_t number, std::vector<std::string> cells) {
+void TTableAssembler::CountText(size_t bytes, size_t row) {
+    FTextBytes += bytes;
+    if (FTextBytes <= FLimits.MaxTextBytes) return;
+    throw TFileError(FKind, "holds more than " + ByteSizeText(FLimits.MaxTextBytes) +
+                                " of text, which is the limit for a table: row " +
+                                std::to_string(row) + " is past it.");
+}
+
+void TTableAssembler::Add(size_t number, std::vector<std::string> cells, std::string problem) {
     if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); }))
         return;
     if (cells.size() > FLimits.MaxColumns) ThrowTooManyColumns(number);
+    FCells += cells.size();
+    if (FCells > FLimits.MaxCells) {
+        throw TFileError(FKind, "has more than " + Counted(FLimits.MaxCells, "cell") +
+                                    ", which is the limit for a table: row " +
+                                    std::to_string(number) + " is past it.");
+    }
     if (!HasHeader()) {
         FTable.Header = std::move(cells);
+        if (FCheckHeader) FCheckHeader(FTable.Header);
         return;
     }
     if (FTable.Rows.size() >= FLimits.MaxRows) {
@@ -43,7 +59,8 @@ void TTableAssembler::Add(size_t number, std::vector<std::string> cells) {
                                     ", which is the limit: row " + std::to_string(number) +
                                     " is past it.");
     }
-    FTable.Rows.push_back({number, std::move(cells)});
+    cells.shrink_to_fit();
+    FTable.Rows.push_back({number, std::move(cells), std::move(problem)});
 }
 
 TTable TTableAssembler::Finish(std::string encoding) {

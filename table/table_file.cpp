@@ -23,24 +23,27 @@ std::string ReadStandardInput(size_t limit) {
     return ReadUntrustedStream(stdin, limit, "table");
 }
 
-TTable ReadBytes(std::string_view bytes, TTextEncoding encoding, const TTableLimits& limits) {
-    if (bytes.starts_with(ZipSignature)) return ReadXlsx(bytes, limits);
+TTable ReadBytes(std::string_view bytes, TTextEncoding encoding, const TTableLimits& limits,
+                 const TTableHeaderCheck& checkHeader) {
+    if (bytes.starts_with(ZipSignature)) return ReadXlsx(bytes, limits, checkHeader);
     if (bytes.starts_with(CompoundFileSignature)) {
         throw TFileError("table", "is an Excel 97-2003 workbook (.xls) or a workbook with a "
                                   "password, which cannot be read: save it without a password "
                                   "as an .xlsx workbook or as CSV.");
     }
-    return ReadCsv(bytes, encoding, limits);
+    return ReadCsv(bytes, encoding, limits, checkHeader);
 }
 
 } // namespace
 
 TTable ReadTableFile(const std::filesystem::path& path, TTextEncoding encoding,
-                     const TTableLimits& limits) {
+                     const TTableLimits& limits, const TTableHeaderCheck& checkHeader) {
     const bool standardInput = path == "-";
     try {
-        if (standardInput) return ReadCsv(ReadStandardInput(limits.MaxFileBytes), encoding, limits);
-        return ReadBytes(ReadUntrustedFile(path, limits.MaxFileBytes, "table"), encoding, limits);
+        if (standardInput)
+            return ReadCsv(ReadStandardInput(limits.MaxFileBytes), encoding, limits, checkHeader);
+        return ReadBytes(ReadUntrustedFile(path, limits.MaxFileBytes, "table"), encoding, limits,
+                         checkHeader);
     } catch (const TFileError& error) {
         throw error.Named(standardInput ? "from standard input" : QuotedPath(path));
     }

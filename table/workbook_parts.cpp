@@ -13,13 +13,19 @@ namespace {
 
 constexpr std::string_view DefaultWorkbook = "xl/workbook.xml";
 
-// The first <sheet> of <sheets>, in tab order.
+// The first <sheet> of <sheets>, in tab order, and the date system of
+// <workbookPr>.
 class TFirstSheetReader final : public TXmlHandler {
 public:
     std::optional<std::string> Name;
     std::optional<std::string> RelationshipId;
+    bool Date1904 = false;
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
+        if (IsSheetElement(name, "workbookPr")) {
+            const std::string_view date1904 = attributes.Plain("date1904").value_or("");
+            Date1904 = date1904 == "1" || date1904 == "true";
+        }
         if (Name || !IsSheetElement(name, "sheet")) return;
         Name = attributes.Plain("name").value_or("");
         RelationshipId = attributes.Qualified("id").value_or("");
@@ -56,6 +62,7 @@ TWorkbookParts FindWorkbookParts(const TZipEntries& package, size_t maxPartBytes
     const std::string folder = FolderOf(workbook);
     TWorkbookParts parts;
     parts.SheetName = *sheets.Name;
+    parts.Date1904 = sheets.Date1904;
     const TRelationship* sheet = nullptr;
     for (const TRelationship& relationship : relationships)
         if (relationship.Id == *sheets.RelationshipId) sheet = &relationship;
@@ -82,5 +89,8 @@ TWorkbookParts FindWorkbookParts(const TZipEntries& package, size_t maxPartBytes
         parts.SharedStrings = folder + "sharedStrings.xml";
     if (!parts.SharedStrings.empty() && !package.Has(parts.SharedStrings))
         parts.SharedStrings.clear();
+    if (const TRelationship* styles = FindOfType(relationships, "styles"))
+        parts.Styles = ResolvePartName(folder, styles->Target);
+    if (!parts.Styles.empty() && !package.Has(parts.Styles)) parts.Styles.clear();
     return parts;
 }

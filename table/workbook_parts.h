@@ -1,4 +1,4 @@
-// Where a workbook keeps its first sheet and its shared strings. The package
+// Where a workbook keeps its first sheet, its shared strings and its styles. The package
 // says so through relationships: from the package to the workbook part, and
 // from the workbook to each sheet by the sheet's r:id.
 #pragma once
@@ -13,6 +13,8 @@ struct TWorkbookParts {
     std::string SheetName;     // as its tab shows it
     std::string Sheet;         // the part's name in the package
     std::string SharedStrings; // empty when the workbook has none
+    std::string Styles;        // the cells' formats; empty when it has none
+    bool Date1904 = false;     // dates count days from 1904 (old Mac workbooks)
 };
 
 // Throws TFileError when the package is no workbook, has no sheet, or its

@@ -14,9 +14,10 @@ namespace {
 
 class TWorksheetReader final : public TXmlHandler {
 public:
-    TWorksheetReader(std::string_view partName, const TSharedStrings* strings,
+    TWorksheetReader(std::string_view partName, const TSheetContext& context,
                      TTableAssembler& assembler)
-        : FPartName(partName), FStrings(strings), FAssembler(assembler) {}
+        : FPartName(partName), FStrings(context.Strings), FStyles(context.Styles),
+          FDate1904(context.Date1904), FAssembler(assembler) {}
 
     void StartElement(const TXmlName& name, const TXmlAttributes& attributes) override {
         if (IsSheetElement(name, "sheetData")) {
@@ -80,6 +81,7 @@ private:
         FLastRow = *number;
         FLastColumn.reset();
         FCells.clear();
+        FProblem.clear();
         FInRow = true;
     }
 
@@ -97,23 +99,30 @@ private:
         FColumn = *column;
         FLastColumn = *column;
         FType = attributes.Plain("t").value_or("n");
+        FStyle = 0;
+        if (const std::optional<std::string_view> style = attributes.Plain("s"))
+            FStyle = SharedIndex(*style).value_or(0);
         FValue.clear();
         FInline.clear();
         FPhonetic = 0;
         FInCell = true;
     }
 
+    // A shared string is copied only once the cell is within the limits:
+    // a thousand cells that name one long string cost nothing until kept.
     void EndCell() {
         FInCell = FInValue = FInInline = FInInlineText = false;
-        std::string text = CellText();
+        const std::string_view text = CellText();
         if (text.empty()) return; // formatted but empty: no text, no width
         if (FColumn >= FAssembler.Limits().MaxColumns) FAssembler.ThrowTooManyColumns(FRow);
         FAssembler.CheckCellBytes(text.size(), FColumn, FRow);
+        FAssembler.CountText(text.size(), FRow);
         if (FCells.size() <= FColumn) FCells.resize(FColumn + 1);
-        FCells[FColumn] = std::move(text);
+        FCells[FColumn] = std::string(text);
     }
 
-    std::string CellText() const {
+    // A view into the shared strings or into FText.
+    std::string_view CellText() {
         if (FType == "s") {
             if (FValue.empty()) return {};
             const std::optional<size_t> index = SharedIndex(FValue);
@@ -124,16 +133,25 @@ private:
                              (FStrings ? "only " + std::to_string(FStrings->Size())
                                       : std::string("no shared strings")));
             }
-            return std::string((*FStrings)[*index]);
+            return (*FStrings)[*index];
         }
-        if (FType == "inlineStr") return WorkbookText(FInline);
-        if (FType == "str") return WorkbookText(FValue);
-        if (FType == "b") {
-            if (FValue == "1") return "TRUE";
-            if (FValue == "0") return "FALSE";
+        if (FType == "inlineStr") {
+            FText = WorkbookText(FInline);
+        } else if (FType == "str") {
+            FText = WorkbookText(FValue);
+        } else if (FType == "b" && (FValue == "1" || FValue == "0")) {
+            FText = FValue == "1" ? "TRUE" : "FALSE";
+        } else if (FType == "n") {
+            TNumberText number =
+                NumberCellText(FValue, FStyles ? FStyles->Of(FStyle) : TNumberFormat{}, FDate1904);
+            if (!number.Problem.empty() && FProblem.empty())
+                FProblem = "Cell " + CellName(FColumn, FRow) + " " + number.Problem + ".";
+            FText = std::move(number.Text);
+        } else {
+            // Errors ("#N/A") and dates of the strict form, as written.
+            FText = FValue;
         }
-        // Numbers, errors ("#N/A") and dates of the strict form, as written.
-        return FValue;
+        return FText;
     }
 
     static std::optional<size_t> SharedIndex(std::string_view text) {
@@ -152,12 +170,15 @@ private:
         FInRow = false;
         if (FAssembler.HasHeader() && FCells.size() < FAssembler.HeaderSize())
             FCells.resize(FAssembler.HeaderSize());
-        FAssembler.Add(FRow, std::move(FCells));
+        FAssembler.Add(FRow, std::move(FCells), std::move(FProblem));
         FCells = {};
+        FProblem = {};
     }
 
     std::string_view FPartName;
     const TSharedStrings* FStrings;
+    const TCellStyles* FStyles;
+    bool FDate1904;
     TTableAssembler& FAssembler;
 
     bool FInSheetData = false;
@@ -173,15 +194,18 @@ private:
     std::optional<size_t> FLastColumn;
     size_t FColumn = 0;
     std::string FType;
+    size_t FStyle = 0;
     std::string FValue;
     std::string FInline;
+    std::string FText;
     std::vector<std::string> FCells;
+    std::string FProblem; // the row's first
 };
 
 } // namespace
 
-void ReadWorksheet(std::string_view xml, std::string_view partName, const TSharedStrings* strings,
+void ReadWorksheet(std::string_view xml, std::string_view partName, const TSheetContext& context,
                    TTableAssembler& assembler) {
-    TWorksheetReader reader(partName, strings, assembler);
+    TWorksheetReader reader(partName, context, assembler);
     ParseXmlPart(WorkbookKind, xml, partName, reader);
 }

@@ -1,8 +1,10 @@
 // The first worksheet of an .xlsx workbook. Every part is unpacked within
 // the file limit and parsed by a reader that refuses entity tricks; the
-// shared strings are read before the sheet that refers to them.
+// shared strings and the styles are read before the sheet that refers to
+// them.
 #include "table_file.h"
 
+#include "cell_styles.h"
 #include "shared_strings.h"
 #include "table_assembler.h"
 #include "file_error.h"
@@ -13,7 +15,8 @@
 
 #include <memory>
 
-TTable ReadXlsx(std::string_view bytes, const TTableLimits& limits) {
+TTable ReadXlsx(std::string_view bytes, const TTableLimits& limits,
+                const TTableHeaderCheck& checkHeader) {
     if (bytes.size() > limits.MaxFileBytes) {
         throw TFileError("workbook",
                           "is larger than the limit of " + ByteSizeText(limits.MaxFileBytes) + ".");
@@ -25,8 +28,12 @@ TTable ReadXlsx(std::string_view bytes, const TTableLimits& limits) {
         strings = std::make_unique<TSharedStrings>(
             package.Read(parts.SharedStrings, limits.MaxFileBytes), parts.SharedStrings);
     }
-    TTableAssembler assembler(limits, "workbook");
-    ReadWorksheet(package.Read(parts.Sheet, limits.MaxFileBytes), parts.Sheet, strings.get(),
-                  assembler);
+    const TCellStyles styles =
+        parts.Styles.empty()
+            ? TCellStyles()
+            : TCellStyles(package.Read(parts.Styles, limits.MaxFileBytes), parts.Styles);
+    TTableAssembler assembler(limits, "workbook", checkHeader);
+    ReadWorksheet(package.Read(parts.Sheet, limits.MaxFileBytes), parts.Sheet,
+                  {strings.get(), &styles, parts.Date1904}, assembler);
     return assembler.Finish("xlsx");
 }

@@ -1,5 +1,6 @@
 #include "batch_runner.h"
 
+#include "batch_columns.h"
 #include "batch_report.h"
 #include "file_output.h"
 
@@ -65,7 +66,8 @@ void TBatchRunner::Ended() {
 void TBatchRunner::Run(const TBatchJob& job, uint64_t generation) {
     std::vector<TBatchRowResult> results;
     try {
-        const TTable table = ReadTableFile(job.Table, job.Encoding);
+        // A header that names no field is refused before the rows are read.
+        const TTable table = ReadTableFile(job.Table, job.Encoding, {}, FieldColumns);
         Post(generation, [this, encoding = QString::fromStdString(table.Encoding),
                           rows = static_cast<qsizetype>(table.Rows.size())] {
             emit TableRead(encoding, rows);

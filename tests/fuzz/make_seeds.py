@@ -171,3 +171,59 @@ server_seeds = {
 }
 for name_, data in server_seeds.items():
     write("document_server_fuzz", name_, data)
+
+
+# table_fuzz: a mode byte (bit 7: small limits), then CSV, an .xlsx file, or
+# a workbook's parts separated by zero bytes (sheet, shared strings,
+# workbook, its relationships, the package's relationships, styles). These
+# seeds hold the shapes of hostile and careless tables; the rest of the
+# corpus is plain tables.
+CSV_DETECT, XLSX, WORKBOOK_PARTS, SMALL = 0, 3, 4, 0x80
+
+
+def parts(*items):
+    return b"\0".join(item.encode("utf-8") for item in items)
+
+
+def sheet(rows):
+    return '<worksheet><sheetData>%s</sheetData></worksheet>' % rows
+
+
+def many_entries_zip(stated):
+    """A package of a few entries whose end record states `stated` of them."""
+    import io
+    import zipfile
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        for i in range(3):
+            z.writestr("e%d" % i, "")
+    data = bytearray(buffer.getvalue())
+    data[-22 + 8:-22 + 12] = struct.pack("<HH", stated, stated)
+    return bytes(data)
+
+
+shared_cell = '<c t="s"><v>0</v></c>'
+table_seeds = {
+    # Every cell names one long shared string: stops at the text limit.
+    "xlsx_parts_shared_string_amplification": bytes([WORKBOOK_PARTS | SMALL]) + parts(
+        sheet("".join("<row>%s</row>" % (shared_cell * 6) for _ in range(8))),
+        "<sst><si><t>%s</t></si></sst>" % ("x" * 20)),
+    # Dates, a padded number, a number whose digits a spreadsheet lost.
+    "xlsx_parts_number_formats": bytes([WORKBOOK_PARTS]) + parts(
+        sheet('<row><c t="inlineStr"><is><t>h</t></is></c></row>'
+              '<row><c s="1"><v>46367</v></c><c s="2"><v>1</v></c><c><v>2.0261213E+19</v></c>'
+              '<c s="3"><v>0.5</v></c><c s="1"><v>-1</v></c></row>'),
+        "", "<workbook><workbookPr date1904=\"1\"/><sheets><sheet name=\"S\" r:id=\"rId1\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
+            "</sheets></workbook>", "", "",
+        '<styleSheet><numFmts><numFmt numFmtId="164" formatCode="0000"/>'
+        '<numFmt numFmtId="165" formatCode="[Red]&quot;m&quot;0.0#;\\-0"/></numFmts>'
+        '<cellXfs><xf/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/></cellXfs>'
+        '</styleSheet>'),
+    # A directory that states more entries than a package may have.
+    "xlsx_many_entries": bytes([XLSX]) + many_entries_zip(0xFFFF),
+    # Wide rows of one-letter cells: stops at the cells limit.
+    "csv_wide_cells_small_limits": bytes([CSV_DETECT | SMALL]) + b"a,b,c,d,e,f\n" + b"1,2,3,4,5,6\n" * 8,
+}
+for name_, data in table_seeds.items():
+    write("table_fuzz", name_, data)

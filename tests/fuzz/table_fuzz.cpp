@@ -1,13 +1,14 @@
 // Reading tables from untrusted files: never a crash, whatever the bytes,
 // and a table that is read keeps its promises: within the limits, rows in
-// order, no wholly empty row, every cell valid UTF-8 without a CR, and the
+// order, no wholly empty row, every cell valid UTF-8 without a CR, a
+// problem only where a workbook's number could not be kept, and the
 // same table again when written out as CSV and read back.
 //
 // Input layout: the first byte chooses; bits 0-2: 0, 1, 2: the rest is CSV
 // read as detected, as UTF-8, as GBK; 3: the rest is an .xlsx file; 4: the
 // rest is the parts of a workbook, separated by zero bytes, zipped here
 // (the sheet, the shared strings, the workbook, its relationships, the
-// package's relationships; a part not given is a plain one). Bit 7: small
+// package's relationships, the styles; a part not given is a plain one). Bit 7: small
 // limits, so that every limit is reached.
 #include "exception.h"
 #include "fuzz_check.h"
@@ -85,13 +86,23 @@ void Check(const TTable& table, const TTableLimits& limits, bool workbook) {
     CheckCells(table.Header, limits);
     FUZZ_REQUIRE(table.Rows.size() <= limits.MaxRows);
     size_t last = 0;
+    size_t cells = table.Header.size();
+    size_t text = 0;
+    for (const std::string& cell : table.Header)
+        text += cell.size();
     for (const TTableRow& row : table.Rows) {
         FUZZ_REQUIRE(row.Number > last);
         last = row.Number;
         CheckCells(row.Cells, limits);
+        FUZZ_REQUIRE(workbook || row.Problem.empty());
+        cells += row.Cells.size();
+        for (const std::string& cell : row.Cells)
+            text += cell.size();
         // In a worksheet every row has every column of the header.
         if (workbook) FUZZ_REQUIRE(row.Cells.size() >= table.Header.size());
     }
+    FUZZ_REQUIRE(cells <= limits.MaxCells);
+    FUZZ_REQUIRE(text <= limits.MaxTextBytes);
     TTableLimits again = limits;
     again.MaxFileBytes = SIZE_MAX;
     TTable read;
@@ -122,21 +133,24 @@ std::string Workbook(std::string_view rest) {
         std::string("<Relationships xmlns=\"") + relationships +
             "\"><Relationship Id=\"rId1\" Type=\"" + type +
             "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-            type + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>",
+            type + "sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" " +
+            "Type=\"" + type + "styles\" Target=\"styles.xml\"/></Relationships>",
         std::string("<Relationships xmlns=\"") + relationships +
             "\"><Relationship Id=\"rId1\" Type=\"" + type +
             "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>",
+        "",
     };
     for (size_t i = 0; i < parts.size() && !rest.empty(); ++i) {
         const size_t end = std::min(rest.find('\0'), rest.size());
         parts[i] = std::string(rest.substr(0, end));
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    const char* const names[] = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
-                                 "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "_rels/.rels"};
+    const char* const names[] = {
+        "xl/worksheets/sheet1.xml",   "xl/sharedStrings.xml", "xl/workbook.xml",
+        "xl/_rels/workbook.xml.rels", "_rels/.rels",          "xl/styles.xml"};
     TZipWriter writer(0);
     for (size_t i = 0; i < parts.size(); ++i)
-        if (i != 1 || !parts[i].empty()) writer.Add(names[i], parts[i]);
+        if ((i != 1 && i != 5) || !parts[i].empty()) writer.Add(names[i], parts[i]);
     return writer.Finish();
 }
 
@@ -148,7 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned mode = data[0] & 7u;
     TTableLimits limits;
     if (data[0] & 0x80u)
-        limits = {.MaxFileBytes = 4096, .MaxRows = 8, .MaxColumns = 6, .MaxCellBytes = 24};
+        limits = {.MaxFileBytes = 4096,
+                  .MaxRows = 8,
+                  .MaxColumns = 6,
+                  .MaxCellBytes = 24,
+                  .MaxCells = 30,
+                  .MaxTextBytes = 200};
     try {
         if (mode <= 2) {
             const TTextEncoding encodings[] = {TTextEncoding::Detect, TTextEncoding::Utf8,

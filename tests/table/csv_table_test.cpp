@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 using table_test::Describe;
+using table_test::MessageOf;
 
 std::string Outcome(std::string_view bytes, TTextEncoding encoding = TTextEncoding::Detect,
                     const TTableLimits& limits = {}) {
@@ -160,6 +162,8 @@ TEST(CsvTable, StaysWithinTheLimits) {
     const TTableLimits columns{.MaxColumns = 3};
     const TTableLimits cell{.MaxCellBytes = 4};
     const TTableLimits file{.MaxFileBytes = 8};
+    const TTableLimits cells{.MaxCells = 6};
+    const TTableLimits text{.MaxTextBytes = 6};
     const Case cases[] = {
         {"rows up to the limit", rows, "h\n1\n2\n", "UTF-8\nheader: h\n2: 1\n3: 2\n"},
         {"empty rows are not counted", rows, "h\n,\n1\n,,\n2\n", "UTF-8\nheader: h\n3: 1\n5: 2\n"},
@@ -182,6 +186,14 @@ TEST(CsvTable, StaysWithinTheLimits) {
         // Four bytes of GBK are six of UTF-8, and the limit counts UTF-8.
         {"GBK counted as UTF-8", cell, Utf8ToGbk("中文", ""),
          "The table holds more than 4 bytes in cell A1, which is the limit for one cell."},
+        {"cells up to the limit, the header's and empty ones counted", cells, "a,b\n1,\n,2\n",
+         "UTF-8\nheader: a|b\n2: 1|\n3: |2\n"},
+        {"a cell past the limit", cells, "a,b\n1,\n,2\n3\n",
+         "The table has more than 6 cells, which is the limit for a table: row 4 is past it."},
+        {"text up to the limit", text, "ab,c\n\"d\"\"\",e\n", "UTF-8\nheader: ab|c\n2: d\"|e\n"},
+        {"text past the limit", text, "ab,c\nd,e\nfg\n",
+         "The table holds more than 6 bytes of text, which is the limit for a table: row 3 is "
+         "past it."},
         {"a file at the limit", file, "a,b\n1,2\n", "UTF-8\nheader: a|b\n2: 1|2\n"},
         {"a file past the limit", file, "a,b\n1,2\n\n",
          "The table is larger than the limit of 8 bytes."},
@@ -190,6 +202,29 @@ TEST(CsvTable, StaysWithinTheLimits) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(Outcome(c.Bytes, TTextEncoding::Detect, c.Limits), c.Outcome);
     }
+}
+
+// Rows of a table whose header its user refuses are never kept: a wide
+// table of one-letter cells cost 900 MB before its header was looked at.
+TEST(CsvTable, ChecksTheHeaderBeforeAnyRowIsKept) {
+    std::string csv = "a,b\n";
+    for (int row = 0; row < 1000; ++row)
+        csv += "1,2\n";
+    csv += "\"never closed\n";
+    std::vector<std::vector<std::string>> seen;
+    const auto refuse = [&seen](const std::vector<std::string>& header) {
+        seen.push_back(header);
+        throw Exception("no such field");
+    };
+    EXPECT_EQ(MessageOf([&] { ReadCsv(csv, TTextEncoding::Detect, {}, refuse); }), "no such field");
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"a", "b"}}));
+
+    // Taken, the header is checked once and the rows are read on.
+    seen.clear();
+    const auto take = [&seen](const std::vector<std::string>& header) { seen.push_back(header); };
+    EXPECT_EQ(Describe(ReadCsv("\n,\na,b\n1,2\n", TTextEncoding::Detect, {}, take)),
+              "header: a|b\n4: 1|2\n");
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 } // namespace

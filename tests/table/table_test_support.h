@@ -15,7 +15,8 @@
 namespace table_test {
 
 // "header | cells" on the first line, then "number: cells" per row; cells
-// joined by "|", a line break in a cell shown as "\n".
+// joined by "|", a line break in a cell shown as "\n", a row's problem after
+// " ! ".
 inline std::string Describe(const TTable& table) {
     const auto join = [](const std::vector<std::string>& cells) {
         std::string line;
@@ -28,7 +29,8 @@ inline std::string Describe(const TTable& table) {
     };
     std::string text = "header: " + join(table.Header) + "\n";
     for (const TTableRow& row : table.Rows)
-        text += std::to_string(row.Number) + ": " + join(row.Cells) + "\n";
+        text += std::to_string(row.Number) + ": " + join(row.Cells) +
+                (row.Problem.empty() ? "" : " ! " + row.Problem) + "\n";
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "table_file.h"
 #include "table_test_support.h"
 #include "workbook_package.h"
+#include "zip_entries.h"
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -354,6 +355,189 @@ TEST(XlsxTable, StaysWithinTheLimits) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(Outcome(c.Bytes, c.Limits), c.Outcome);
     }
+}
+
+// A cell that names a shared string costs only its reference until it is
+// kept; kept, its text counts against the table's text limit. A 57 KB
+// workbook whose cells all named one long string took 1.45 GB.
+TEST(XlsxTable, ManyCellsNamingOneLongSharedStringStopAtTheTextLimit) {
+    const std::string cell = "<c t=\"s\"><v>0</v></c>";
+    std::string rows;
+    for (int row = 1; row <= 100; ++row) {
+        rows += "<row>";
+        for (int column = 0; column < 10; ++column)
+            rows += cell;
+        rows += "</row>";
+    }
+    const std::string workbook =
+        Zip(Workbook(rows, "<si><t>" + std::string(size_t{64} << 10, 'x') + "</t></si>"));
+    ASSERT_LT(workbook.size(), size_t{100} << 10);
+    EXPECT_EQ(Outcome(workbook, {.MaxTextBytes = size_t{4} << 20}),
+              "The workbook holds more than 4 MiB of text, which is the limit for a table: row 7 "
+              "is past it.");
+    EXPECT_EQ(Outcome(workbook, {.MaxCells = 55}),
+              "The workbook has more than 55 cells, which is the limit for a table: row 6 is "
+              "past it.");
+}
+
+// A real package has tens of entries; a directory of a million empty ones
+// cost hundreds of megabytes before any part was read.
+TEST(XlsxTable, RefusesAPackageOfTooManyEntries) {
+    TParts parts = Workbook("");
+    const size_t listed = parts.size();
+    for (size_t entry = listed; entry <= MaxZipEntries; ++entry)
+        parts.emplace_back("x/" + std::to_string(entry), "");
+    const std::string message =
+        "The workbook cannot be read: its zip directory lists more than 10000 entries, which is "
+        "the limit (an office document has tens).";
+    EXPECT_EQ(Outcome(Zip(parts)), message);
+    parts.pop_back();
+    EXPECT_EQ(Outcome(Zip(parts)), "header: \n");
+
+    // A directory that states more entries than the limit is refused before
+    // they are listed.
+    std::string stated = Zip(Workbook(""));
+    stated[stated.size() - 22 + 10] = stated[stated.size() - 22 + 8] = '\xFF';
+    stated[stated.size() - 22 + 11] = stated[stated.size() - 22 + 9] = '\x7F';
+    EXPECT_EQ(Outcome(stated), message);
+}
+
+// A workbook's styles part: the cell formats a cell's "s" names, each with
+// its number format, built in or the workbook's own.
+std::string Styles(std::string_view numberFormats, std::string_view cellFormats) {
+    return "<styleSheet xmlns=\"" + std::string(MainNamespace) + "\"><numFmts>" +
+           std::string(numberFormats) +
+           "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>" +
+           std::string(cellFormats) + "</cellXfs></styleSheet>";
+}
+
+TParts StyledWorkbook(std::string_view sheetData, std::string styles, bool date1904 = false) {
+    TParts parts = With(Workbook(sheetData), "xl/styles.xml", std::move(styles));
+    parts = With(parts, "xl/_rels/workbook.xml.rels",
+                 RelationshipsXml(Relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                  Relationship("rId3", "styles", "styles.xml")));
+    if (date1904) {
+        parts = With(parts, "xl/workbook.xml",
+                     "<workbook xmlns=\"" + std::string(MainNamespace) +
+                         "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                         "relationships\"><workbookPr date1904=\"1\"/><sheets><sheet "
+                         "name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    }
+    return parts;
+}
+
+// Numbers as the sheet shows them: dates as the window's yyyymmdd, "0000"
+// keeping its width, never an exponent; a number whose digits the
+// spreadsheet could not keep is its row's problem.
+TEST(XlsxTable, TakesNumbersAsTheSheetShowsThem) {
+    const std::string styles = Styles(
+        "<numFmt numFmtId=\"164\" formatCode=\"0000\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[Red]0.00_ ;\\-0.00\"/>"
+        "<numFmt numFmtId=\"167\" formatCode=\"&quot;No. &quot;000000\"/>"
+        "<numFmt numFmtId=\"168\" formatCode=\"[$-804]h:mm\"/>"
+        "<numFmt numFmtId=\"169\" formatCode=\"0.0#\"/>",
+        "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+        "<xf numFmtId=\"1\"/><xf numFmtId=\"2\"/><xf numFmtId=\"31\"/><xf numFmtId=\"166\"/>"
+        "<xf numFmtId=\"167\"/><xf numFmtId=\"168\"/><xf numFmtId=\"49\"/><xf numFmtId=\"169\"/>");
+    enum {
+        General,
+        Date,
+        Padded,
+        ChineseDate,
+        Integer,
+        TwoPlaces,
+        BuiltInChineseDate,
+        Red,
+        Quoted,
+        Time,
+        Text,
+        OneOrTwo
+    };
+    struct Case {
+        const char* Name;
+        const char* Stored;
+        int Style;
+        std::string Read; // the text, or after " ! " the row's problem
+    };
+    const auto lost = [](const std::string& number) {
+        return number + " ! Cell A2 holds the number " + number +
+               ", which has more digits than the 15 a spreadsheet keeps of a number, so they may "
+               "have been lost: format the column as text and type the values again.";
+    };
+    const Case cases[] = {
+        {"a date", "46367", Date, "20261211"},
+        {"a date and time", "46367.75", ChineseDate, "20261211"},
+        {"a date of a Chinese spreadsheet's built-in format", "46367", BuiltInChineseDate,
+         "20261211"},
+        {"a time is its day", "46367.5", Time, "20261211"},
+        {"the first day", "1", Date, "19000101"},
+        {"the leap day 1900 never had", "60", Date, "19000229"},
+        {"the day after it", "61", Date, "19000301"},
+        {"no date", "0", Date, "0 ! Cell A2 holds a date outside the years 1900 to 9999."},
+        {"zero-padded", "1", Padded, "0001"},
+        {"wider than the padding", "12345", Padded, "12345"},
+        {"padded behind quoted text", "42", Quoted, "000042"},
+        {"a general integer", "20261211", General, "20261211"},
+        {"a general integer, written with an exponent", "2.0261211E+7", General, "20261211"},
+        {"the most digits kept", "999999999999999", General, "999999999999999"},
+        {"more digits than kept, in exponent form", "2.0261213E+19", General,
+         lost("2.0261213E+19")},
+        {"more digits than kept, padded", "12345678901234600", Padded, lost("12345678901234600")},
+        {"the noise of binary fractions", "0.30000000000000004", General, "0.3"},
+        {"a small fraction", "1E-3", General, "0.001"},
+        {"a negative general number", "-12.5", General, "-12.5"},
+        {"rounded half away from zero", "-2.5", Integer, "-3"},
+        {"fixed places", "2.345", TwoPlaces, "2.35"},
+        {"fixed places, padded with zeros", "1.5", Red, "1.50"},
+        {"places between fewest and most", "1.5", OneOrTwo, "1.5"},
+        {"places between fewest and most, rounded", "1.2345", OneOrTwo, "1.23"},
+        {"places between fewest and most, at the fewest", "3", OneOrTwo, "3.0"},
+        {"rounding carries", "9.996", TwoPlaces, "10.00"},
+        {"rounded to zero has no sign", "-0.001", Integer, "0"},
+        {"the text format shows the number", "7", Text, "7"},
+        {"no number stays as written", "abc", Padded, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string sheet = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>h</t></is></c>"
+                                  "</row><row r=\"2\"><c r=\"A2\" s=\"" +
+                                  std::to_string(c.Style) + "\"><v>" + c.Stored + "</v></c></row>";
+        EXPECT_EQ(Outcome(Zip(StyledWorkbook(sheet, styles))), "header: h\n2: " + c.Read + "\n");
+    }
+    // The 1904 date system of old Mac workbooks.
+    const std::string dates = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c>"
+                              "<c r=\"B1\" s=\"1\"><v>44905</v></c></row>";
+    EXPECT_EQ(Outcome(Zip(StyledWorkbook(dates, styles, true))), "header: 19040101|20261211\n");
+}
+
+// As a spreadsheet program saves them: a date typed as a date, a number
+// shown by "0000", a long barcode number typed without a text format.
+TEST(XlsxTable, ReadsDatesAndPaddedNumbersOfASavedWorkbook) {
+    const TScratchFolder folder;
+    const std::string path = (folder.Path / "plan.xlsx").string();
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "计划");
+    lxw_format* date = workbook_add_format(workbook);
+    format_set_num_format(date, "yyyy/m/d");
+    lxw_format* padded = workbook_add_format(workbook);
+    format_set_num_format(padded, "0000");
+    const char* header[] = {"条码编号", "成文日期", "文号或期号"};
+    for (lxw_col_t column = 0; column < 3; ++column)
+        worksheet_write_string(sheet, 0, column, header[column], nullptr);
+    worksheet_write_string(sheet, 1, 0, "20261211000123", nullptr);
+    lxw_datetime day{2026, 12, 11, 0, 0, 0};
+    worksheet_write_datetime(sheet, 1, 1, &day, date);
+    worksheet_write_number(sheet, 1, 2, 1, padded);
+    worksheet_write_number(sheet, 2, 0, 20261213000000000000.0, nullptr);
+    worksheet_write_number(sheet, 2, 1, 46368, date);
+    EXPECT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+    const std::string read = Outcome(ReadBytes(path));
+    EXPECT_TRUE(read.starts_with("header: 条码编号|成文日期|文号或期号\n"
+                                 "2: 20261211000123|20261211|0001\n"
+                                 "3: "))
+        << read;
+    EXPECT_NE(read.find("|20261212| ! Cell A3 holds the number "), std::string::npos) << read;
 }
 
 } // namespace
