@@ -1,8 +1,10 @@
 // trelvanic-cli batch: a table of documents (CSV or .xlsx) turned into the
 // export's documents and the symbols' pictures, a row at a time, with a report
 // of what was and was not written.
+#include "batch_columns.h"
 #include "batch_progress.h"
 #include "batch_report.h"
+#include "batch_report_file.h"
 #include "batch_run.h"
 #include "cli_error.h"
 #include "command_line.h"
@@ -14,7 +16,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -120,17 +124,41 @@ void RunBatchCommand(std::span<const std::string> args) {
     std::error_code same;
     if (source != "-" && std::filesystem::equivalent(source, report, same))
         line.Fail("The report \"" + report + "\" would replace the table; give another --report.");
+    const bool reportToFile = report != "-";
+    if (reportToFile && std::filesystem::is_directory(report, same))
+        throw CliError(ExitCode::Failure, "The report \"" + report +
+                                              "\" is a folder; give --report a file name.");
+    if (reportToFile && !options.Overwrite &&
+        std::filesystem::exists(std::filesystem::symlink_status(report, same)))
+        throw CliError(ExitCode::Failure, "The report \"" + report +
+                                              "\" is already there; give --overwrite to replace "
+                                              "it, or another --report.");
     const TTable table = ReadTableFile(source, encoding);
-    if (source != "-") options.DocumentFolder = std::filesystem::path(source).parent_path();
+    if (source != "-") {
+        options.DocumentFolder = std::filesystem::path(source).parent_path();
+        options.Table = source;
+    }
     if (!quiet)
         std::fprintf(stderr, "Read %s as %s: %zu rows.\n",
                      source == "-" ? "standard input" : ("\"" + source + "\"").c_str(),
                      table.Encoding.c_str(), table.Rows.size());
+    // The header and the report's place are tried before anything is made:
+    // a report that cannot be written must not be found out after every file is.
+    FieldColumns(table.Header);
+    MakeBatchOutputFolder(options.OutputFolder);
+    std::optional<TBatchReportFile> reportFile;
+    if (reportToFile) reportFile.emplace(report, options.Overwrite);
     TBatchProgressLine progress(quiet);
     const std::vector<TBatchRowResult> results = RunBatch(
-        table, options, [&progress](size_t done, size_t total) { progress.Update(done, total); });
+        table, options, [&progress](size_t done, size_t total) { progress.Update(done, total); },
+        nullptr, [&reportFile](const TBatchRowResult& result) {
+            if (reportFile) reportFile->Add(result);
+        });
     progress.Finish();
-    WriteOutput(report, BatchReportCsv(results));
+    if (reportFile)
+        reportFile->Finish(results);
+    else
+        WriteOutput(report, BatchReportCsv(results));
 
     size_t failed = 0;
     for (const TBatchRowResult& result : results)
