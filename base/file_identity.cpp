@@ -23,7 +23,8 @@ std::optional<TFileIdentity> FileIdentity(const std::filesystem::path& path) {
 #else
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return TFileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    return TFileIdentity{static_cast<uint64_t>(status.st_dev),
+                         static_cast<uint64_t>(status.st_ino)};
 #endif
 }
 

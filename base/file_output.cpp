@@ -202,7 +202,8 @@ private:
         // Some file systems cannot sync a folder at all; theirs is no failure of ours.
         const int error = ::fsync(folder) == 0 ? 0 : errno;
         ::close(folder);
-        if (error != 0 && error != EINVAL && error != EROFS) CannotWrite(what, target, Reason(error));
+        if (error != 0 && error != EINVAL && error != EROFS)
+            CannotWrite(what, target, Reason(error));
     }
 
     bool FSync;
@@ -333,8 +334,10 @@ std::optional<size_t> TStagedFiles::PutInPlace() {
             for (int attempt = 0; attempt < MaxNameAttempts && kept[i].empty(); ++attempt) {
                 const fs::path name = TemporaryName(FolderOf(files[i].Target), attempt);
                 fs::create_hard_link(files[i].Target, name, error);
-                if (!error) kept[i] = name;
-                else if (error != std::errc::file_exists) break;
+                if (!error)
+                    kept[i] = name;
+                else if (error != std::errc::file_exists)
+                    break;
             }
         }
     }

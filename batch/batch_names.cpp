@@ -16,9 +16,8 @@ std::vector<std::string> BatchFileStems(const std::vector<TNamedRow>& rows) {
     // copies skipped stay taken.
     std::unordered_map<std::string, int> nextCopy;
     for (const TNamedRow& row : rows) {
-        const std::string base = row.BarcodeNumber.empty()
-                                     ? "row-" + std::to_string(row.Row)
-                                     : DocumentFileStem(row.BarcodeNumber);
+        const std::string base = row.BarcodeNumber.empty() ? "row-" + std::to_string(row.Row)
+                                                           : DocumentFileStem(row.BarcodeNumber);
         std::string stem = base;
         if (!taken.insert(AsciiLower(stem)).second) {
             int& copy = nextCopy.try_emplace(AsciiLower(base), 2).first->second;

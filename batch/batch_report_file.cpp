@@ -48,7 +48,8 @@ TBatchReportFile::TBatchReportFile(fs::path path, bool replace)
     int reason = 0;
     for (int attempt = 1; attempt <= MaxIncompleteNames && FFile == nullptr; ++attempt) {
         const std::string copy = attempt == 1 ? "" : " " + std::to_string(attempt);
-        FIncomplete = FPath.parent_path() / Utf8Path(stem + " (incomplete" + copy + ")" + extension);
+        FIncomplete =
+            FPath.parent_path() / Utf8Path(stem + " (incomplete" + copy + ")" + extension);
         FFile = CreateNew(FIncomplete);
         reason = FFile == nullptr ? errno : 0;
         if (reason != EEXIST) break;
@@ -105,9 +106,8 @@ void TBatchReportFile::Finish(const std::vector<TBatchRowResult>& results) {
     if (reason.empty()) return;
     FKept = true;
     const std::string kept =
-        FRows == results.size()
-            ? " The whole report is in " + QuotedPath(FIncomplete) + "."
-        : FRows == 0 ? " " + QuotedPath(FIncomplete) + " holds no row of it."
+        FRows == results.size() ? " The whole report is in " + QuotedPath(FIncomplete) + "."
+        : FRows == 0            ? " " + QuotedPath(FIncomplete) + " holds no row of it."
                      : " The report's rows up to row " + std::to_string(FLastRow) + " are in " +
                            QuotedPath(FIncomplete) + ".";
     throw Exception(reason + kept);

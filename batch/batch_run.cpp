@@ -85,8 +85,8 @@ public:
         try {
             if (row.Cells.size() > FColumns.size())
                 throw Exception("The row has " + std::to_string(row.Cells.size()) +
-                                " cells, more than the header's " + std::to_string(FColumns.size()) +
-                                ".");
+                                " cells, more than the header's " +
+                                std::to_string(FColumns.size()) + ".");
             TDocumentFields fields = StartDocumentFields(FOptions.Now);
             // With a document, what it states comes first and only the cells
             // the row fills override it; without one an empty cell is an
@@ -140,8 +140,9 @@ private:
                                 "\" in the output folder is the row's document itself and was "
                                 "not replaced.");
             if (!FOptions.Table.empty() && SameFile(path, FOptions.Table))
-                throw Exception("\"" + file.Name +
-                                "\" in the output folder is the table itself and was not replaced.");
+                throw Exception(
+                    "\"" + file.Name +
+                    "\" in the output folder is the table itself and was not replaced.");
             staged.Add(path, file.Bytes);
         }
         if (const std::optional<size_t> taken = staged.PutInPlace())

@@ -126,8 +126,8 @@ void RunBatchCommand(std::span<const std::string> args) {
         line.Fail("The report \"" + report + "\" would replace the table; give another --report.");
     const bool reportToFile = report != "-";
     if (reportToFile && std::filesystem::is_directory(report, same))
-        throw CliError(ExitCode::Failure, "The report \"" + report +
-                                              "\" is a folder; give --report a file name.");
+        throw CliError(ExitCode::Failure,
+                       "The report \"" + report + "\" is a folder; give --report a file name.");
     if (reportToFile && !options.Overwrite &&
         std::filesystem::exists(std::filesystem::symlink_status(report, same)))
         throw CliError(ExitCode::Failure, "The report \"" + report +
@@ -151,7 +151,8 @@ void RunBatchCommand(std::span<const std::string> args) {
     TBatchProgressLine progress(quiet);
     const std::vector<TBatchRowResult> results = RunBatch(
         table, options, [&progress](size_t done, size_t total) { progress.Update(done, total); },
-        nullptr, [&reportFile](const TBatchRowResult& result) {
+        nullptr,
+        [&reportFile](const TBatchRowResult& result) {
             if (reportFile) reportFile->Add(result);
         });
     progress.Finish();

@@ -19,9 +19,8 @@ std::vector<std::string> StraightforwardStems(const std::vector<TNamedRow>& rows
     std::vector<std::string> stems;
     std::unordered_set<std::string> taken;
     for (const TNamedRow& row : rows) {
-        const std::string base = row.BarcodeNumber.empty()
-                                     ? "row-" + std::to_string(row.Row)
-                                     : DocumentFileStem(row.BarcodeNumber);
+        const std::string base = row.BarcodeNumber.empty() ? "row-" + std::to_string(row.Row)
+                                                           : DocumentFileStem(row.BarcodeNumber);
         std::string stem = base;
         for (int copy = 2; !taken.insert(AsciiLower(stem)).second; ++copy)
             stem = base + " (" + std::to_string(copy) + ")";
@@ -31,9 +30,9 @@ std::vector<std::string> StraightforwardStems(const std::vector<TNamedRow>& rows
 }
 
 TEST(BatchFileStemsTest, NamesAreTheStraightforwardOnes) {
-    const std::vector<std::string> numbers = {"A",       "a",       "A (2)",  "a (3)", "A (2) (2)",
-                                              "",        "row-3",   "B/1",    "b_1",   "A (10)",
-                                              "A (02)",  "A(2)",    "a (2)",  "row-12"};
+    const std::vector<std::string> numbers = {"A",      "a",     "A (2)", "a (3)", "A (2) (2)",
+                                              "",       "row-3", "B/1",   "b_1",   "A (10)",
+                                              "A (02)", "A(2)",  "a (2)", "row-12"};
     std::mt19937 random(20261213);
     for (int table = 0; table < 200; ++table) {
         std::vector<TNamedRow> rows;
