@@ -68,7 +68,7 @@ fs::path TBatchDocuments::Path(std::string_view cell) const {
 
 std::shared_ptr<const TLayoutReading> TBatchDocuments::Reading(const fs::path& path) {
     const std::optional<TFileIdentity> identity = FileIdentity(path);
-    // No file to know it by: the reading says why.
+    // No file to know it by: the reading says why (and reads nothing).
     if (!identity) return Read(path);
     std::promise<std::shared_ptr<const TLayoutReading>> mine;
     TReading reading;
@@ -85,11 +85,14 @@ std::shared_ptr<const TLayoutReading> TBatchDocuments::Reading(const fs::path& p
     if (!first) return reading.get();
 
     size_t bytes = ErrorBytes;
+    FReadsAtOnce.acquire();
     try {
         std::shared_ptr<const TLayoutReading> read = Read(path);
         bytes = BytesOf(*read);
+        FReadsAtOnce.release();
         mine.set_value(std::move(read));
     } catch (...) {
+        FReadsAtOnce.release();
         mine.set_exception(std::current_exception());
     }
     {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string_view>
 
 class TBatchDocuments {
@@ -46,4 +47,7 @@ private:
     std::map<TFileIdentity, TEntry> FEntries;
     std::deque<TFileIdentity> FOldestFirst;
     size_t FBytes = 0;
+    // A document being read holds its file and its unpacked main part (up to
+    // 64 + 32 MiB): only so many at once, whatever the number of threads.
+    std::counting_semaphore<> FReadsAtOnce{2};
 };
