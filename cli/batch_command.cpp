@@ -9,6 +9,7 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
+#include "file_identity.h"
 #include "output.h"
 #include "table_file.h"
 
@@ -101,6 +102,22 @@ TTextEncoding Encoding(const TCommandLine& line) {
     line.Fail("The option \"--encoding\" takes auto, utf-8 or gbk, not \"" + name + "\".");
 }
 
+// With --overwrite the report replaces a file of its name, but never one of
+// the documents the rows are made from.
+void RefuseReportOverADocument(const TTable& table, const std::vector<size_t>& columns,
+                               const std::filesystem::path& folder, const std::string& report) {
+    for (const TTableRow& row : table.Rows) {
+        for (size_t cell = 0; cell < row.Cells.size() && cell < columns.size(); ++cell) {
+            const std::string& named = row.Cells[cell];
+            if (columns[cell] != DocumentColumn || named.empty()) continue;
+            if (SameFile(folder / std::u8string(named.begin(), named.end()), report))
+                throw CliError(ExitCode::Failure,
+                               "The report \"" + report + "\" is the document of row " +
+                                   std::to_string(row.Number) + "; give another --report.");
+        }
+    }
+}
+
 } // namespace
 
 void RunBatchCommand(std::span<const std::string> args) {
@@ -146,7 +163,8 @@ void RunBatchCommand(std::span<const std::string> args) {
                      table.Encoding.c_str(), table.Rows.size());
     // The header and the report's place are tried before anything is made:
     // a report that cannot be written must not be found out after every file is.
-    FieldColumns(table.Header);
+    const std::vector<size_t> columns = FieldColumns(table.Header);
+    if (reportToFile) RefuseReportOverADocument(table, columns, options.DocumentFolder, report);
     MakeBatchOutputFolder(options.OutputFolder);
     std::optional<TBatchReportFile> reportFile;
     if (reportToFile) reportFile.emplace(report, options.Overwrite);

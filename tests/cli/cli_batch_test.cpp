@@ -207,6 +207,16 @@ TEST(CliBatchTest, NoRowWritesOverItsOwnDocument) {
     EXPECT_NE(ReadWholeFile(dir.filePath("report.csv").toStdString())
                   .find("\"\"0001.docx\"\" in the output folder is the row's document itself"),
               std::string::npos);
+
+    // Nor does the report, refused before any row.
+    const auto report =
+        RunCli({"batch", dir.filePath("t.csv").toStdString(), "--output-dir",
+                dir.filePath("out").toStdString(), "--report",
+                dir.filePath("0001.docx").toStdString(), "--overwrite", "--quiet"});
+    EXPECT_EQ(report.ExitCode, 1) << report.Err;
+    EXPECT_NE(report.Err.find("is the document of row 2"), std::string::npos) << report.Err;
+    EXPECT_EQ(ReadWholeFile(dir.filePath("0001.docx").toStdString()), before);
+    EXPECT_FALSE(QDir(dir.filePath("out")).exists());
 }
 
 } // namespace
