@@ -42,6 +42,12 @@ protected:
         return names;
     }
 
+    // "new a" and "new b", staged for a and b.
+    void StageBoth(TStagedFiles& staged) const {
+        staged.Add(Dir / "a", "new a");
+        staged.Add(Dir / "b", "new b");
+    }
+
     fs::path Dir;
 };
 
@@ -49,8 +55,7 @@ TEST_F(StagedFilesTest, AllAreInPlaceTogether) {
     Write("b", "older b");
     {
         TStagedFiles staged(true);
-        staged.Add(Dir / "a", "new a");
-        staged.Add(Dir / "b", "new b");
+        StageBoth(staged);
         // Nothing under the names until all are made.
         EXPECT_FALSE(fs::exists(Dir / "a"));
         EXPECT_EQ(Bytes("b"), "older b");
@@ -65,8 +70,7 @@ TEST_F(StagedFilesTest, ANameTakenTakesBackTheNewFiles) {
     Write("b", "older b");
     {
         TStagedFiles staged(false);
-        staged.Add(Dir / "a", "new a");
-        staged.Add(Dir / "b", "new b");
+        StageBoth(staged);
         EXPECT_EQ(staged.PutInPlace(), std::optional<size_t>(1));
     }
     EXPECT_EQ(Names(), (std::vector<std::string>{"b"}));
@@ -77,8 +81,7 @@ TEST_F(StagedFilesTest, AFailedRenamePutsTheReplacedFilesBack) {
     Write("a", "older a");
     {
         TStagedFiles staged(true);
-        staged.Add(Dir / "a", "new a");
-        staged.Add(Dir / "b", "new b");
+        StageBoth(staged);
         // A folder that appears under the second name: no file replaces it.
         fs::create_directories(Dir / "b" / "inside");
         EXPECT_THROW(staged.PutInPlace(), Exception);
