@@ -4,7 +4,6 @@
 #include "batch_documents.h"
 #include "batch_names.h"
 #include "document_record.h"
-#include "docx_file.h"
 #include "docx_writer.h"
 #include "exception.h"
 #include "export_document.h"
