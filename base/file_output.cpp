@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <algorithm>
@@ -205,7 +206,8 @@ private:
         // Some file systems cannot sync a folder at all; theirs is no failure of ours.
         const int error = ::fsync(folder) == 0 ? 0 : errno;
         ::close(folder);
-        if (error != 0 && error != EINVAL && error != EROFS) CannotWrite(what, target, Reason(error));
+        if (error != 0 && error != EINVAL && error != EROFS)
+            CannotWrite(what, target, Reason(error));
     }
 
     bool FSync;
@@ -291,4 +293,91 @@ fs::path WriteNewFile(const fs::path& folder, std::string_view stem, std::string
         if (temporary.MoveTo(target, false, what)) return target;
     }
     CannotWrite(what, firstName, "too many files with this name");
+}
+
+struct TStagedFiles::TFiles {
+    struct TFile {
+        fs::path Target;
+        std::unique_ptr<TTemporaryFile> Temporary;
+        std::string What;
+    };
+    std::vector<TFile> Files;
+};
+
+TStagedFiles::TStagedFiles(bool replace, bool sync)
+    : FReplace(replace), FSync(sync), FFiles(std::make_unique<TFiles>()) {}
+
+TStagedFiles::~TStagedFiles() = default;
+
+void TStagedFiles::Add(const fs::path& path, std::string_view bytes, std::string_view what) {
+    std::error_code error;
+    if (fs::is_directory(fs::status(path, error))) CannotWrite(what, path, "it is a folder");
+#ifdef _WIN32
+    auto temporary = std::make_unique<TTemporaryFile>(path, bytes, what, FSync);
+#else
+    struct stat existing {};
+    std::optional<mode_t> keepMode;
+    if (FReplace && ::stat(path.c_str(), &existing) == 0) keepMode = existing.st_mode & 07777;
+    auto temporary = std::make_unique<TTemporaryFile>(path, bytes, what, keepMode, FSync);
+#endif
+    FFiles->Files.push_back({path, std::move(temporary), std::string(what)});
+}
+
+std::optional<size_t> TStagedFiles::PutInPlace() {
+    std::vector<TFiles::TFile>& files = FFiles->Files;
+    // The files being replaced, kept under a second name (a hard link costs
+    // no space) until every new one is in place; empty where there was none
+    // or the file system has no hard links.
+    std::vector<fs::path> kept(files.size());
+    std::vector<bool> existed(files.size());
+    const auto removeKept = [&kept] {
+        for (const fs::path& path : kept) {
+            std::error_code ignored;
+            if (!path.empty()) fs::remove(path, ignored);
+        }
+    };
+    if (FReplace) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::error_code error;
+            existed[i] = fs::exists(fs::symlink_status(files[i].Target, error));
+            if (!fs::is_regular_file(fs::symlink_status(files[i].Target, error))) continue;
+            for (int attempt = 0; attempt < MaxNameAttempts && kept[i].empty(); ++attempt) {
+                const fs::path name = TemporaryName(FolderOf(files[i].Target), attempt);
+                fs::create_hard_link(files[i].Target, name, error);
+                if (!error)
+                    kept[i] = name;
+                else if (error != std::errc::file_exists)
+                    break;
+            }
+        }
+    }
+    size_t moved = 0;
+    // Takes back the files renamed so far: new ones removed, replaced ones
+    // put back (one replaced without a second name stays the new file).
+    const auto takeBack = [&] {
+        for (size_t i = 0; i < moved; ++i) {
+            std::error_code ignored;
+            if (!kept[i].empty()) {
+                // Should even this fail, the old file stays under its second name.
+                fs::rename(kept[i], files[i].Target, ignored);
+                kept[i].clear();
+            } else if (!existed[i]) {
+                fs::remove(files[i].Target, ignored);
+            }
+        }
+        removeKept();
+    };
+    try {
+        for (; moved < files.size(); ++moved) {
+            if (!files[moved].Temporary->MoveTo(files[moved].Target, FReplace, files[moved].What)) {
+                takeBack();
+                return moved;
+            }
+        }
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    removeKept();
+    return std::nullopt;
 }

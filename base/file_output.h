@@ -7,6 +7,8 @@
 #include "exception.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,3 +56,33 @@ void FlushFolder(const std::filesystem::path& folder);
 std::filesystem::path WriteNewFile(const std::filesystem::path& folder, std::string_view stem,
                                    std::string_view extension, std::string_view bytes,
                                    std::string_view what = {});
+
+// Several files that appear together or not at all: each is written to a
+// temporary file beside its target as it is added, and all take their names
+// in PutInPlace, once every one is complete. Temporaries not put in place are
+// removed with the set, leaving the folder as it was.
+class TStagedFiles {
+public:
+    // replace: whether files of the same names are replaced (keeping their
+    // permissions, as WriteFileWhole does); sync as in WriteFileWhole.
+    explicit TStagedFiles(bool replace, bool sync = true);
+    ~TStagedFiles();
+    TStagedFiles(const TStagedFiles&) = delete;
+    TStagedFiles& operator=(const TStagedFiles&) = delete;
+
+    // Throws Exception as WriteFileWhole.
+    void Add(const std::filesystem::path& path, std::string_view bytes, std::string_view what = {});
+
+    // Renames every file to its name. Not replacing, a name found taken
+    // takes back the files already renamed (new files of this set), and the
+    // file's index (in the order added) is returned. Replacing, a rename that
+    // fails puts the replaced files back and throws Exception as
+    // WriteFileWhole.
+    std::optional<size_t> PutInPlace();
+
+private:
+    struct TFiles;
+    bool FReplace;
+    bool FSync;
+    std::unique_ptr<TFiles> FFiles;
+};

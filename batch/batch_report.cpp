@@ -14,15 +14,22 @@ std::string_view BatchStatusName(TBatchStatus status) {
     return {};
 }
 
+std::string BatchReportHeader() {
+    return "\xEF\xBB\xBFrow,barcode number,status,files,message\r\n";
+}
+
+std::string BatchReportLine(const TBatchRowResult& result) {
+    std::string files;
+    for (const std::string& file : result.Files)
+        files += (files.empty() ? "" : "; ") + file;
+    return std::to_string(result.Row) + "," + CsvCell(result.BarcodeNumber) + "," +
+           std::string(BatchStatusName(result.Status)) + "," + CsvCell(files) + "," +
+           CsvCell(result.Message) + "\r\n";
+}
+
 std::string BatchReportCsv(const std::vector<TBatchRowResult>& results) {
-    std::string csv = "\xEF\xBB\xBFrow,barcode number,status,files,message\r\n";
-    for (const TBatchRowResult& result : results) {
-        std::string files;
-        for (const std::string& file : result.Files)
-            files += (files.empty() ? "" : "; ") + file;
-        csv += std::to_string(result.Row) + "," + CsvCell(result.BarcodeNumber) + "," +
-               std::string(BatchStatusName(result.Status)) + "," + CsvCell(files) + "," +
-               CsvCell(result.Message) + "\r\n";
-    }
+    std::string csv = BatchReportHeader();
+    for (const TBatchRowResult& result : results)
+        csv += BatchReportLine(result);
     return csv;
 }

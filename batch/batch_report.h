@@ -13,3 +13,8 @@ std::string_view BatchStatusName(TBatchStatus status);
 // UTF-8 with a byte order mark (Excel and WPS open it as such), CR LF rows;
 // a row's files joined by "; ".
 std::string BatchReportCsv(const std::vector<TBatchRowResult>& results);
+
+// The same in parts, for a report written as the rows are done: the byte
+// order mark and the header line, and a row's line.
+std::string BatchReportHeader();
+std::string BatchReportLine(const TBatchRowResult& result);

@@ -1,15 +1,15 @@
 #include "batch_run.h"
 
 #include "batch_columns.h"
+#include "batch_documents.h"
 #include "batch_names.h"
 #include "document_record.h"
-#include "docx_file.h"
 #include "docx_writer.h"
 #include "exception.h"
 #include "export_document.h"
 #include "field_values.h"
+#include "file_identity.h"
 #include "file_output.h"
-#include "layout_reader.h"
 #include "picture_formats.h"
 
 #include <algorithm>
@@ -67,7 +67,8 @@ std::vector<TBatchFile> RowFiles(const TDocumentFields& fields, const std::strin
 class TBatch {
 public:
     TBatch(const TTable& table, const TBatchOptions& options)
-        : FTable(table), FOptions(options), FColumns(FieldColumns(table.Header)) {
+        : FTable(table), FOptions(options), FColumns(FieldColumns(table.Header)),
+          FDocuments(options.DocumentFolder) {
         std::vector<TNamedRow> named;
         for (const TTableRow& row : table.Rows)
             named.push_back({row.Number, BarcodeNumberOf(row)});
@@ -83,24 +84,26 @@ public:
         try {
             if (row.Cells.size() > FColumns.size())
                 throw Exception("The row has " + std::to_string(row.Cells.size()) +
-                                " cells, more than the header's " + std::to_string(FColumns.size()) +
-                                ".");
+                                " cells, more than the header's " +
+                                std::to_string(FColumns.size()) + ".");
             CheckRowCells(row, FColumns);
             TDocumentFields fields = StartDocumentFields(FOptions.Now);
             // With a document, what it states comes first and only the cells
             // the row fills override it; without one an empty cell is an
             // empty value.
             const std::string document = DocumentOf(row);
-            if (!document.empty())
-                fields = WithProposals(fields, ReadOfficialLayout(ReadDocxFile(
-                                                   FOptions.DocumentFolder / Utf8Path(document))));
+            std::optional<fs::path> documentPath;
+            if (!document.empty()) {
+                documentPath = FDocuments.Path(document);
+                fields = WithProposals(fields, *FDocuments.Reading(*documentPath));
+            }
             for (size_t cell = 0; cell < row.Cells.size(); ++cell) {
                 if (FColumns[cell] == DocumentColumn) continue;
                 if (!document.empty() && row.Cells[cell].empty()) continue;
                 const TDocumentFieldInfo& field = DocumentFieldInfos[FColumns[cell]];
                 fields.*field.Member = FieldValue(field, row.Cells[cell]);
             }
-            Write(RowFiles(fields, FStems[index], FOptions.Formats), result);
+            Write(RowFiles(fields, FStems[index], FOptions.Formats), documentPath, result);
         } catch (const std::exception& error) {
             result.Status = TBatchStatus::Failed;
             result.Message = error.what();
@@ -124,31 +127,27 @@ private:
         return {};
     }
 
-    // All of a row's files or none of them.
-    void Write(const std::vector<TBatchFile>& files, TBatchRowResult& result) const {
-        std::vector<fs::path> written;
-        const auto undo = [&written] {
-            for (const fs::path& path : written) {
-                std::error_code ignored;
-                fs::remove(path, ignored);
-            }
-        };
-        try {
-            for (const TBatchFile& file : files) {
-                const fs::path path = FOptions.OutputFolder / Utf8Path(file.Name);
-                // Flushed all together once the rows are done.
-                if (FOptions.Overwrite) {
-                    WriteFileWhole(path, file.Bytes, {}, false);
-                } else if (!WriteFileIfAbsent(path, file.Bytes, {}, false)) {
-                    throw Exception("\"" + file.Name +
-                                    "\" is already in the output folder and was not replaced.");
-                }
-                written.push_back(path);
-            }
-        } catch (...) {
-            undo();
-            throw;
+    // All of a row's files or none of them, none replacing what the row
+    // was made from.
+    void Write(const std::vector<TBatchFile>& files, const std::optional<fs::path>& document,
+               TBatchRowResult& result) const {
+        // Flushed all together once the rows are done.
+        TStagedFiles staged(FOptions.Overwrite, false);
+        for (const TBatchFile& file : files) {
+            const fs::path path = FOptions.OutputFolder / Utf8Path(file.Name);
+            if (document && SameFile(path, *document))
+                throw Exception("\"" + file.Name +
+                                "\" in the output folder is the row's document itself and was "
+                                "not replaced.");
+            if (!FOptions.Table.empty() && SameFile(path, FOptions.Table))
+                throw Exception(
+                    "\"" + file.Name +
+                    "\" in the output folder is the table itself and was not replaced.");
+            staged.Add(path, file.Bytes);
         }
+        if (const std::optional<size_t> taken = staged.PutInPlace())
+            throw Exception("\"" + files[*taken].Name +
+                            "\" is already in the output folder and was not replaced.");
         result.Status = TBatchStatus::Written;
         for (const TBatchFile& file : files)
             result.Files.push_back(file.Name);
@@ -157,6 +156,7 @@ private:
     const TTable& FTable;
     const TBatchOptions& FOptions;
     std::vector<size_t> FColumns;
+    TBatchDocuments FDocuments;
     std::vector<std::string> FStems;
 };
 
@@ -176,20 +176,28 @@ std::string_view BatchFormatName(TBatchFormat format) {
     return {};
 }
 
+void MakeBatchOutputFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder))
+        throw Exception("Cannot make the output folder \"" + folder.string() +
+                        "\": " + (error ? error.message() : "it is not a folder") + ".");
+}
+
 std::vector<TBatchRowResult> RunBatch(const TTable& table, const TBatchOptions& options,
                                       const TBatchProgress& progress,
-                                      const std::atomic<bool>* cancel) {
+                                      const std::atomic<bool>* cancel,
+                                      const TBatchRowDone& rowDone) {
     TBatch batch(table, options);
-    std::error_code error;
-    fs::create_directories(options.OutputFolder, error);
-    if (error || !fs::is_directory(options.OutputFolder))
-        throw Exception("Cannot make the output folder \"" + options.OutputFolder.string() +
-                        "\": " + (error ? error.message() : "it is not a folder") + ".");
+    MakeBatchOutputFolder(options.OutputFolder);
 
     const size_t total = table.Rows.size();
     std::atomic<size_t> next{0};
     std::mutex reporting;
     size_t done = 0;
+    // Rows done out of order wait here for the ones before them.
+    std::vector<bool> finished(total);
+    size_t inOrder = 0;
     const auto work = [&] {
         for (size_t index = next++; index < total; index = next++) {
             if (cancel != nullptr && cancel->load()) {
@@ -202,6 +210,9 @@ std::vector<TBatchRowResult> RunBatch(const TTable& table, const TBatchOptions& 
             }
             const std::lock_guard lock(reporting);
             ++done;
+            finished[index] = true;
+            for (; inOrder < total && finished[inOrder]; ++inOrder)
+                if (rowDone) rowDone(batch.Results[inOrder]);
             if (progress) progress(done, total);
         }
     };

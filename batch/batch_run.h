@@ -29,7 +29,10 @@ struct TBatchOptions {
     // The day the start values' dates are taken from.
     std::time_t Now = 0;
     // Where the documents' column's relative paths start: the table's folder.
+    // A path leading out of it is the row's error.
     std::filesystem::path DocumentFolder;
+    // The table's file, which no row's file may replace (empty: none).
+    std::filesystem::path Table;
 };
 
 enum class TBatchStatus { Written, Failed, Cancelled };
@@ -46,6 +49,13 @@ struct TBatchRowResult {
 // whichever thread finished it, one call at a time.
 using TBatchProgress = std::function<void(size_t done, size_t total)>;
 
+// Called with every row's result in the table's row order, as soon as the
+// rows before it are done too, one call at a time.
+using TBatchRowDone = std::function<void(const TBatchRowResult& result)>;
+
+// Makes the folder if missing; throws Exception when it cannot.
+void MakeBatchOutputFolder(const std::filesystem::path& folder);
+
 // The results in the table's row order, every written file on the disk.
 // Throws Exception before any row when the header names no field or the
 // output folder cannot be made, and after them when the files cannot be
@@ -53,4 +63,5 @@ using TBatchProgress = std::function<void(size_t done, size_t total)>;
 // Cancelled.
 std::vector<TBatchRowResult> RunBatch(const TTable& table, const TBatchOptions& options,
                                       const TBatchProgress& progress = {},
-                                      const std::atomic<bool>* cancel = nullptr);
+                                      const std::atomic<bool>* cancel = nullptr,
+                                      const TBatchRowDone& rowDone = {});

@@ -4,10 +4,12 @@
 #include "batch_columns.h"
 #include "batch_progress.h"
 #include "batch_report.h"
+#include "batch_report_file.h"
 #include "batch_run.h"
 #include "cli_error.h"
 #include "command_line.h"
 #include "command_table.h"
+#include "file_identity.h"
 #include "output.h"
 #include "table_file.h"
 
@@ -15,7 +17,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -38,7 +42,7 @@ constexpr std::string_view Help =
     "A column naming no field is an error; a field without a column takes the\n"
     "window's start value. In the title and the custom field a line break inside\n"
     "a cell becomes CR LF. A column \"公文\" (or \"fields-from\") names each row's\n"
-    "official document (.docx, relative to the table's folder): the fields it\n"
+    "official document (.docx, inside the table's folder): the fields it\n"
     "states fill the cells the row leaves empty, as \"trelvanic-cli fields\" reads\n"
     "them.\n\n"
     "  --output-dir DIR   where the files go (default: the current folder; made if\n"
@@ -49,17 +53,19 @@ constexpr std::string_view Help =
     "                     svg (the document's vector symbol, in millimetres), pbm;\n"
     "                     repeat it or give a list: --format docx,png\n"
     "  --report FILE      the report (default DIR/report.csv): row, barcode number,\n"
-    "                     status, files, message; UTF-8 with a byte order mark\n"
+    "                     status, files, message; UTF-8 with a byte order mark;\n"
+    "                     written row by row to \"FILE (incomplete)\" until done\n"
     "  --encoding E       read a CSV table as utf-8 or gbk instead of detecting it\n"
-    "  --overwrite        replace files of the same name; otherwise such a row is\n"
-    "                     not written and the report says why\n"
+    "  --overwrite        replace files of the same name, the report too; otherwise\n"
+    "                     such a row is not written and the report says why\n"
     "  --quiet            no progress line on a terminal, no summary\n"
     "  --threads N        rows worked on at once (default: one a core)\n"
     "  -h, --help         print this help\n\n"
     "A row that cannot be made (a character outside GBK, a record too big for one\n"
-    "symbol, more cells than the header) is reported with the window's message and\n"
-    "writes nothing; the others go on. Every symbol is read back before it is\n"
-    "written. Files appear whole or not at all.\n\n"
+    "symbol, more cells than the header, a file that is its own document) is\n"
+    "reported with the window's message and leaves the folder as it was; the\n"
+    "others go on. Every symbol is read back before it is written. Files appear\n"
+    "whole or not at all.\n\n"
     "Exit codes: 0 every row written, 5 some rows not (see the report), 1 the\n"
     "table or the report cannot be read or written, 2 usage error.\n";
 
@@ -96,6 +102,22 @@ TTextEncoding Encoding(const TCommandLine& line) {
     line.Fail("The option \"--encoding\" takes auto, utf-8 or gbk, not \"" + name + "\".");
 }
 
+// With --overwrite the report replaces a file of its name, but never one of
+// the documents the rows are made from.
+void RefuseReportOverADocument(const TTable& table, const std::vector<size_t>& columns,
+                               const std::filesystem::path& folder, const std::string& report) {
+    for (const TTableRow& row : table.Rows) {
+        for (size_t cell = 0; cell < row.Cells.size() && cell < columns.size(); ++cell) {
+            const std::string& named = row.Cells[cell];
+            if (columns[cell] != DocumentColumn || named.empty()) continue;
+            if (SameFile(folder / std::u8string(named.begin(), named.end()), report))
+                throw CliError(ExitCode::Failure,
+                               "The report \"" + report + "\" is the document of row " +
+                                   std::to_string(row.Number) + "; give another --report.");
+        }
+    }
+}
+
 } // namespace
 
 void RunBatchCommand(std::span<const std::string> args) {
@@ -121,18 +143,44 @@ void RunBatchCommand(std::span<const std::string> args) {
     std::error_code same;
     if (source != "-" && std::filesystem::equivalent(source, report, same))
         line.Fail("The report \"" + report + "\" would replace the table; give another --report.");
+    const bool reportToFile = report != "-";
+    if (reportToFile && std::filesystem::is_directory(report, same))
+        throw CliError(ExitCode::Failure,
+                       "The report \"" + report + "\" is a folder; give --report a file name.");
+    if (reportToFile && !options.Overwrite &&
+        std::filesystem::exists(std::filesystem::symlink_status(report, same)))
+        throw CliError(ExitCode::Failure, "The report \"" + report +
+                                              "\" is already there; give --overwrite to replace "
+                                              "it, or another --report.");
     // A header that names no field is refused before the rows are read.
     const TTable table = ReadTableFile(source, encoding, {}, FieldColumns);
-    if (source != "-") options.DocumentFolder = std::filesystem::path(source).parent_path();
+    if (source != "-") {
+        options.DocumentFolder = std::filesystem::path(source).parent_path();
+        options.Table = source;
+    }
     if (!quiet)
         std::fprintf(stderr, "Read %s as %s: %zu rows.\n",
                      source == "-" ? "standard input" : ("\"" + source + "\"").c_str(),
                      table.Encoding.c_str(), table.Rows.size());
+    // The header and the report's place are tried before anything is made:
+    // a report that cannot be written must not be found out after every file is.
+    const std::vector<size_t> columns = FieldColumns(table.Header);
+    if (reportToFile) RefuseReportOverADocument(table, columns, options.DocumentFolder, report);
+    MakeBatchOutputFolder(options.OutputFolder);
+    std::optional<TBatchReportFile> reportFile;
+    if (reportToFile) reportFile.emplace(report, options.Overwrite);
     TBatchProgressLine progress(quiet);
     const std::vector<TBatchRowResult> results = RunBatch(
-        table, options, [&progress](size_t done, size_t total) { progress.Update(done, total); });
+        table, options, [&progress](size_t done, size_t total) { progress.Update(done, total); },
+        nullptr,
+        [&reportFile](const TBatchRowResult& result) {
+            if (reportFile) reportFile->Add(result);
+        });
     progress.Finish();
-    WriteOutput(report, BatchReportCsv(results));
+    if (reportFile)
+        reportFile->Finish(results);
+    else
+        WriteOutput(report, BatchReportCsv(results));
 
     size_t failed = 0;
     for (const TBatchRowResult& result : results)

@@ -84,6 +84,7 @@ void TBatchRunner::Run(const TBatchJob& job, uint64_t generation) {
         };
         TBatchOptions options = job.Options;
         options.DocumentFolder = job.Table.parent_path();
+        options.Table = job.Table;
         results = RunBatch(table, options, progress, &FCancel);
     } catch (...) {
         Post(generation, [this, message = MessageOf(std::current_exception())] {

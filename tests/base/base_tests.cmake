@@ -1,13 +1,13 @@
 # Included by tests/CMakeLists.txt. The Windows branches of the base (the
 # GBK converter over the code-page functions, files renamed into place with
-# MoveFileEx) cannot run here, but they must keep compiling for
-# Windows. Where tests/windows runs the converter under Wine, that replaces
-# its check here.
+# MoveFileEx, a file's identity from its handle) cannot run here, but they
+# must keep compiling for Windows. Where tests/windows runs the converter
+# under Wine, that replaces its check here.
 find_program(TRELVANIC_MINGW_CXX x86_64-w64-mingw32-g++)
 if(TRELVANIC_MINGW_CXX)
-  set(sources gbk_codec file_output)
+  set(sources gbk_codec file_output file_identity)
   if(TRELVANIC_WINDOWS_RUN_UNDER_WINE)
-    set(sources file_output)
+    set(sources file_output file_identity)
   endif()
   foreach(source ${sources})
     add_test(NAME base_${source}_builds_for_windows

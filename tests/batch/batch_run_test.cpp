@@ -22,6 +22,9 @@
 
 #include <atomic>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,21 @@ TTable Table(std::vector<std::string> header, std::vector<std::vector<std::strin
 
 QString Path(const QTemporaryDir& dir, const std::string& name) {
     return dir.filePath(QString::fromStdString(name));
+}
+
+namespace fs = std::filesystem;
+
+// A clerk's document that states its fields by the layout.
+const fs::path OfficialDocument =
+    fs::path(__FILE__).parent_path() / "../official/documents/single_organ_notice.docx";
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // The record a document's symbol reads back as, from its metafile.
@@ -240,6 +258,166 @@ TEST(RunBatchTest, TheDocumentsColumnFillsTheEmptyCellsFromEachRowsDocument) {
     // No document: its empty cell is an empty value, as without the column.
     ASSERT_EQ(results[3].Status, TBatchStatus::Written) << results[3].Message;
     EXPECT_EQ(RecordInDocument(Path(out, "B-4.docx")), RecordOf("B-4", ""));
+}
+
+// The documents' column names files in the table's folder and nowhere else:
+// a table from outside must not make the batch read what the user can read.
+TEST(RunBatchTest, TheDocumentsColumnStaysInsideTheTablesFolder) {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    const fs::path folder = root / "table";
+    fs::create_directories(folder / "sub");
+    fs::create_directories(root / "outside");
+    fs::copy_file(OfficialDocument, folder / "inside.docx");
+    fs::copy_file(OfficialDocument, folder / "sub" / "inside.docx");
+    fs::copy_file(OfficialDocument, root / "outside" / "secret.docx");
+    fs::create_symlink("inside.docx", folder / "link-in.docx");
+    fs::create_symlink("../outside/secret.docx", folder / "link-out.docx");
+    fs::create_symlink(root / "outside", folder / "outside-folder");
+    const struct {
+        std::string Cell;
+        std::string Message; // empty: read
+    } cases[] = {
+        {"inside.docx", ""},
+        {"./sub/inside.docx", ""},
+        {"link-in.docx", ""},
+        {(root / "outside" / "secret.docx").string(), "give its path from the table's folder"},
+        {"../outside/secret.docx", "\"..\" leads out of it"},
+        {"sub/../inside.docx", "\"..\" leads out of it"},
+        {"link-out.docx", "a symbolic link leads out of it"},
+        {"outside-folder/secret.docx", "a symbolic link leads out of it"},
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows.push_back({"D-" + std::to_string(i), cases[i].Cell});
+    TBatchOptions options;
+    options.OutputFolder = (root / "out").string();
+    options.DocumentFolder = folder;
+    options.Formats = {TBatchFormat::Pbm};
+    const std::vector<TBatchRowResult> results = RunBatch(Table({"条码编号", "公文"}, rows), options);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Cell);
+        if (cases[i].Message.empty()) {
+            EXPECT_EQ(results[i].Status, TBatchStatus::Written) << results[i].Message;
+            continue;
+        }
+        EXPECT_EQ(results[i].Status, TBatchStatus::Failed);
+        EXPECT_NE(results[i].Message.find("is not in the table's folder: " + cases[i].Message),
+                  std::string::npos)
+            << results[i].Message;
+        EXPECT_NE(results[i].Message.find(cases[i].Cell), std::string::npos) << results[i].Message;
+    }
+}
+
+// A document named by many rows is read at the first of them: spoiled after
+// that row, the others (one through a hard link) still get what it stated.
+TEST(RunBatchTest, EachDocumentIsReadOnce) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    fs::copy_file(OfficialDocument, folder / "notice.docx");
+    fs::create_hard_link(folder / "notice.docx", folder / "same notice.docx");
+    TBatchOptions options;
+    options.OutputFolder = folder / "out";
+    options.DocumentFolder = folder;
+    options.Threads = 1;
+    options.Now = Now;
+    const TTable table = Table({"条码编号", "公文"}, {{"R-1", "notice.docx"},
+                                                       {"R-2", "notice.docx"},
+                                                       {"R-3", "same notice.docx"}});
+    const std::vector<TBatchRowResult> results = RunBatch(table, options, [&](size_t done, size_t) {
+        if (done == 1) WriteBytes(folder / "notice.docx", "spoilt");
+    });
+    for (const TBatchRowResult& result : results) {
+        SCOPED_TRACE(result.Row);
+        ASSERT_EQ(result.Status, TBatchStatus::Written) << result.Message;
+        const std::string record = RecordInDocument(
+            QString::fromStdString((options.OutputFolder / result.Files[0]).string()));
+        EXPECT_NE(record.find(Utf8ToGbk("国务院办公厅", "")), std::string::npos);
+    }
+}
+
+// With --overwrite, a row whose file would be its own document (by name, a
+// symbolic or a hard link) or the table is refused, and they stay as they
+// were; the other rows are written.
+TEST(RunBatchTest, NoRowReplacesItsDocumentOrTheTable) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    fs::copy_file(OfficialDocument, folder / "0001.docx");
+    fs::create_symlink("0001.docx", folder / "0003.docx");
+    fs::create_hard_link(folder / "0001.docx", folder / "0004.docx");
+    WriteBytes(folder / "T.svg", "the table");
+    const std::string document = Bytes(folder / "0001.docx");
+    TBatchOptions options;
+    options.OutputFolder = folder;
+    options.DocumentFolder = folder;
+    options.Table = folder / "T.svg";
+    options.Overwrite = true;
+    options.Formats = {TBatchFormat::Docx, TBatchFormat::Svg};
+    const TTable table = Table({"条码编号", "公文"}, {{"0001", "0001.docx"},
+                                                       {"T", ""},
+                                                       {"0003", "0001.docx"},
+                                                       {"0004", "0001.docx"},
+                                                       {"0002", "0001.docx"}});
+    const std::vector<TBatchRowResult> results = RunBatch(table, options);
+    const std::string refused[] = {"\"0001.docx\" in the output folder is the row's document itself",
+                                   "\"T.svg\" in the output folder is the table itself",
+                                   "\"0003.docx\" in the output folder is the row's document itself",
+                                   "\"0004.docx\" in the output folder is the row's document itself"};
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        EXPECT_EQ(results[i].Status, TBatchStatus::Failed) << i;
+        EXPECT_TRUE(results[i].Message.starts_with(refused[i])) << results[i].Message;
+    }
+    EXPECT_EQ(results[4].Status, TBatchStatus::Written) << results[4].Message;
+    EXPECT_EQ(Bytes(folder / "0001.docx"), document);
+    EXPECT_TRUE(fs::is_symlink(folder / "0003.docx"));
+    EXPECT_EQ(Bytes(folder / "0004.docx"), document);
+    EXPECT_EQ(Bytes(folder / "T.svg"), "the table");
+    EXPECT_FALSE(fs::exists(folder / "T.docx"));
+}
+
+// A row that cannot put one of its files in place leaves the clerk's older
+// files as they were, and no temporary file behind.
+TEST(RunBatchTest, AFailedRowLeavesTheFolderAsItWas) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    WriteBytes(folder / "A.docx", "the clerk's older A");
+    fs::create_directory(folder / "A.png");
+    WriteBytes(folder / "B.docx", "the clerk's older B");
+    TBatchOptions options;
+    options.OutputFolder = folder;
+    options.Overwrite = true;
+    options.Formats = {TBatchFormat::Docx, TBatchFormat::Png};
+    const std::vector<TBatchRowResult> results = RunBatch(Table({"条码编号"}, {{"A"}, {"B"}}), options);
+    EXPECT_EQ(results[0].Status, TBatchStatus::Failed);
+    EXPECT_NE(results[0].Message.find("it is a folder"), std::string::npos) << results[0].Message;
+    EXPECT_EQ(Bytes(folder / "A.docx"), "the clerk's older A");
+    EXPECT_EQ(results[1].Status, TBatchStatus::Written) << results[1].Message;
+    EXPECT_NE(Bytes(folder / "B.docx"), "the clerk's older B");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                         QDir::Name),
+              (QStringList{"A.docx", "A.png", "B.docx", "B.png"}));
+}
+
+// Rows done on several threads reach the caller in the table's order, each
+// once, with its result.
+TEST(RunBatchTest, RowsAreHandedOverInTheTablesOrder) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({i % 7 == 0 ? "" : "O-" + std::to_string(i), i % 5 == 0 ? "😀" : "局"});
+    QTemporaryDir dir;
+    TBatchOptions options;
+    options.OutputFolder = dir.path().toStdString();
+    options.Formats = {TBatchFormat::Pbm};
+    options.Threads = 2;
+    std::vector<TBatchRowResult> handed;
+    const auto results = RunBatch(Table({"条码编号", "发文单位"}, rows), options, {}, nullptr,
+                                  [&](const TBatchRowResult& result) { handed.push_back(result); });
+    ASSERT_EQ(handed.size(), results.size());
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(handed[i].Row, results[i].Row);
+        EXPECT_EQ(handed[i].Status, results[i].Status);
+        EXPECT_EQ(handed[i].Files, results[i].Files);
+    }
 }
 
 TEST(FieldColumnsTest, ColumnsAreNamedByLabelOptionOrFieldName) {

@@ -146,4 +146,77 @@ TEST(CliBatchTest, ATableOrCommandLineThatCannotBeUsedWritesNothing) {
     }
 }
 
+// A report that cannot be written, or would replace a file without
+// --overwrite, is found before any row is made.
+TEST(CliBatchTest, TheReportIsTriedBeforeAnyRow) {
+    QTemporaryDir dir;
+    const QString table = dir.filePath("t.csv");
+    WriteFile(table, "条码编号\nA\n");
+    QDir(dir.path()).mkdir("a folder");
+    const struct {
+        const char* Name;
+        std::string Report; // in dir
+        std::string Older;  // a file there before, or empty
+        bool Overwrite;
+        int ExitCode;
+        std::string Message;
+    } cases[] = {
+        {"taken", "report.csv", "older report", false, 1,
+         "is already there; give --overwrite to replace it"},
+        {"a folder", "a folder", "", false, 1, "is a folder"},
+        {"a missing folder", "missing/report.csv", "", false, 1, "No such file or directory"},
+        {"taken, replaced", "report.csv", "older report", true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString out = dir.filePath(QString("out ") + c.Name);
+        const std::string report = dir.filePath(QString::fromStdString(c.Report)).toStdString();
+        if (!c.Older.empty()) WriteFile(QString::fromStdString(report), c.Older);
+        std::vector<std::string> args = {"batch", table.toStdString(), "--output-dir",
+                                         out.toStdString(), "--report", report, "--quiet"};
+        if (c.Overwrite) args.push_back("--overwrite");
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Err;
+        if (c.ExitCode == 0) {
+            EXPECT_TRUE(ReadWholeFile(report).ends_with("2,A,written,A.docx,\r\n"));
+            continue;
+        }
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+        EXPECT_FALSE(QFile::exists(out + "/A.docx"));
+        if (!c.Older.empty()) {
+            EXPECT_EQ(ReadWholeFile(report), c.Older);
+        }
+    }
+}
+
+// The office's usual layout: the documents, the table naming them and the
+// barcode files in one folder. Row 0001 would write over its own document.
+TEST(CliBatchTest, NoRowWritesOverItsOwnDocument) {
+    QTemporaryDir dir;
+    const std::string file = __FILE__;
+    const std::string document =
+        file.substr(0, file.rfind('/') + 1) + "../official/documents/single_organ_notice.docx";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(document), dir.filePath("0001.docx")));
+    const std::string before = ReadWholeFile(dir.filePath("0001.docx").toStdString());
+    WriteFile(dir.filePath("t.csv"), "条码编号,公文\n0001,0001.docx\n0002,0001.docx\n");
+    const auto result = RunCli({"batch", dir.filePath("t.csv").toStdString(), "--output-dir",
+                                dir.path().toStdString(), "--overwrite", "--quiet"});
+    EXPECT_EQ(result.ExitCode, 5) << result.Err;
+    EXPECT_EQ(ReadWholeFile(dir.filePath("0001.docx").toStdString()), before);
+    EXPECT_TRUE(QFile::exists(dir.filePath("0002.docx")));
+    EXPECT_NE(ReadWholeFile(dir.filePath("report.csv").toStdString())
+                  .find("\"\"0001.docx\"\" in the output folder is the row's document itself"),
+              std::string::npos);
+
+    // Nor does the report, refused before any row.
+    const auto report =
+        RunCli({"batch", dir.filePath("t.csv").toStdString(), "--output-dir",
+                dir.filePath("out").toStdString(), "--report",
+                dir.filePath("0001.docx").toStdString(), "--overwrite", "--quiet"});
+    EXPECT_EQ(report.ExitCode, 1) << report.Err;
+    EXPECT_NE(report.Err.find("is the document of row 2"), std::string::npos) << report.Err;
+    EXPECT_EQ(ReadWholeFile(dir.filePath("0001.docx").toStdString()), before);
+    EXPECT_FALSE(QDir(dir.filePath("out")).exists());
+}
+
 } // namespace
