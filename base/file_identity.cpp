@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #endif
 
+#include <system_error>
+
 std::optional<TFileIdentity> FileIdentity(const std::filesystem::path& path) {
 #ifdef _WIN32
     // Opened for no access at all: a folder or a file another program holds
@@ -31,4 +33,12 @@ std::optional<TFileIdentity> FileIdentity(const std::filesystem::path& path) {
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     const std::optional<TFileIdentity> first = FileIdentity(a);
     return first && first == FileIdentity(b);
+}
+
+bool SameDestination(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (SameFile(a, b)) return true;
+    std::error_code errorA, errorB;
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, errorA);
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, errorB);
+    return !errorA && !errorB && left == right;
 }

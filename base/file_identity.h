@@ -19,3 +19,8 @@ std::optional<TFileIdentity> FileIdentity(const std::filesystem::path& path);
 // Whether both paths name one existing file: the same path, a symbolic link
 // to it or another hard link of it.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether writing to one path would write to the other: the same existing
+// file as SameFile says, or, for a file not there yet, the same path once
+// ".", ".." and links in its folders are resolved (two outputs of one call).
+bool SameDestination(const std::filesystem::path& a, const std::filesystem::path& b);

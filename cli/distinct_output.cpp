@@ -1,6 +1,6 @@
 #include "distinct_output.h"
 
-#include "same_file.h"
+#include "file_identity.h"
 
 namespace {
 
@@ -20,13 +20,13 @@ void RefuseOutputOverInput(const TCommandLine& line, std::initializer_list<TName
     for (auto output = outputs.begin(); output != outputs.end(); ++output) {
         if (!IsFile(*output)) continue;
         for (const TNamedFile& input : inputs) {
-            if (IsFile(input) && SameFile(*input.Path, *output->Path))
+            if (IsFile(input) && SameDestination(*input.Path, *output->Path))
                 line.Fail("The output " + Described(*output) + " is the input " +
                           Described(input) + ": writing it would replace the file read. " +
                           "Give another file.");
         }
         for (auto other = outputs.begin(); other != output; ++other) {
-            if (IsFile(*other) && SameFile(*other->Path, *output->Path))
+            if (IsFile(*other) && SameDestination(*other->Path, *output->Path))
                 line.Fail("The outputs " + Described(*other) + " and " + Described(*output) +
                           " are the same file: give each its own.");
         }

@@ -10,7 +10,7 @@
 #include "field_options.h"
 #include "field_warnings.h"
 #include "output.h"
-#include "same_file.h"
+#include "file_identity.h"
 #include "stamp_symbol.h"
 #include "symbol_output.h"
 
@@ -92,7 +92,7 @@ void RunStampCommand(std::span<const std::string> args) {
     if (!replace && (!output || output->empty() || *output == "-"))
         line.Fail("The stamped document needs a file to go to: --output OUT.docx, or --replace "
                   "to write it over FILE.docx.");
-    if (output && SameFile(input, *output))
+    if (output && SameDestination(input, *output))
         line.Fail("The output is the document itself: give --replace to write over it.");
     RefuseOutputOverInput(line, {{FieldsFromOption, line.Value(FieldsFromOption)}},
                           {{"output", output}});

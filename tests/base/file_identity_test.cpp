@@ -38,6 +38,10 @@ TEST(SameFileTest, LinksAreTheFileTheyLeadTo) {
         EXPECT_EQ(SameFile(c.Other, dir / "a"), c.Same);
     }
     EXPECT_FALSE(SameFile(dir / "missing", dir / "missing"));
+    // Two outputs of one call, neither there yet, by two spellings of one path.
+    EXPECT_TRUE(SameDestination(dir / "missing", dir / "." / "missing"));
+    EXPECT_FALSE(SameDestination(dir / "missing", dir / "other"));
+    EXPECT_TRUE(SameDestination(dir / "a", dir / "symbolic"));
     fs::remove_all(dir);
 }
 
