@@ -313,12 +313,12 @@ void TStagedFiles::Add(const fs::path& path, std::string_view bytes, std::string
     std::error_code error;
     if (fs::is_directory(fs::status(path, error))) CannotWrite(what, path, "it is a folder");
 #ifdef _WIN32
-    auto temporary = std::make_unique<TTemporaryFile>(path, bytes, what, FSync);
+    auto temporary = std::make_unique<TTemporaryFile>(path, std::span(&bytes, 1), what, FSync);
 #else
     struct stat existing {};
     std::optional<mode_t> keepMode;
     if (FReplace && ::stat(path.c_str(), &existing) == 0) keepMode = existing.st_mode & 07777;
-    auto temporary = std::make_unique<TTemporaryFile>(path, bytes, what, keepMode, FSync);
+    auto temporary = std::make_unique<TTemporaryFile>(path, std::span(&bytes, 1), what, keepMode, FSync);
 #endif
     FFiles->Files.push_back({path, std::move(temporary), std::string(what)});
 }

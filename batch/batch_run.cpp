@@ -8,6 +8,7 @@
 #include "exception.h"
 #include "export_document.h"
 #include "field_values.h"
+#include "field_warnings.h"
 #include "file_identity.h"
 #include "file_output.h"
 #include "picture_formats.h"
@@ -104,6 +105,9 @@ public:
                 fields.*field.Member = FieldValue(field, row.Cells[cell]);
             }
             Write(RowFiles(fields, FStems[index], FOptions.Formats), documentPath, result);
+            // Written as typed, but a receiving office would not read it back as meant.
+            for (const TFieldWarning& warning : FindFieldWarnings(fields))
+                result.Message += (result.Message.empty() ? "" : " ") + FieldWarningText(warning);
         } catch (const std::exception& error) {
             result.Status = TBatchStatus::Failed;
             result.Message = error.what();

@@ -42,7 +42,7 @@ struct TBatchRowResult {
     std::string BarcodeNumber; // UTF-8, as the table gives it
     TBatchStatus Status = TBatchStatus::Failed;
     std::vector<std::string> Files; // names in the output folder, once all are written
-    std::string Message;            // why the row was not written
+    std::string Message; // why the row was not written, or what a written row warns of
 };
 
 // Called after every row with the rows done and the rows in all, from

@@ -12,6 +12,7 @@
 #include "file_identity.h"
 #include "output.h"
 #include "table_file.h"
+#include "unicode_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,7 +161,7 @@ void RunBatchCommand(std::span<const std::string> args) {
     }
     if (!quiet)
         std::fprintf(stderr, "Read %s as %s: %zu rows.\n",
-                     source == "-" ? "standard input" : ("\"" + source + "\"").c_str(),
+                     source == "-" ? "standard input" : ("\"" + ShownText(source) + "\"").c_str(),
                      table.Encoding.c_str(), table.Rows.size());
     // The header and the report's place are tried before anything is made:
     // a report that cannot be written must not be found out after every file is.
@@ -187,8 +188,8 @@ void RunBatchCommand(std::span<const std::string> args) {
         if (result.Status != TBatchStatus::Written) ++failed;
     if (!quiet)
         std::fprintf(stderr, "Wrote %zu of %zu rows into \"%s\"; the report is \"%s\".\n",
-                     results.size() - failed, results.size(), options.OutputFolder.string().c_str(),
-                     report.c_str());
+                     results.size() - failed, results.size(),
+                     ShownText(options.OutputFolder.string()).c_str(), ShownText(report).c_str());
     if (failed > 0)
         throw CliError(ExitCode::RowsFailed, std::to_string(failed) +
                                                  (failed == 1 ? " row was" : " rows were") +

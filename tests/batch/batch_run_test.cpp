@@ -145,6 +145,22 @@ TEST(RunBatchTest, GoodRowsAreWrittenAndReadBackBadRowsLeaveNothing) {
               RecordOf("A-1", "市档案局", Utf8ToGbk("关于\r\n归档", "")));
 }
 
+// A caret is written as typed, as the window does, and the report says
+// what a receiving office would lose.
+TEST(RunBatchTest, AWrittenRowWarnsOfACaret) {
+    QTemporaryDir dir;
+    const TTable table = Table({"条码编号*：", "发文单位"}, {{"W-1", "局^处"}, {"W-2", "局"}});
+    TBatchOptions options;
+    options.OutputFolder = dir.path().toStdString();
+    options.Now = Now;
+    const std::vector<TBatchRowResult> results = RunBatch(table, options);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Status, TBatchStatus::Written);
+    EXPECT_NE(results[0].Message.find("发文单位"), std::string::npos) << results[0].Message;
+    EXPECT_EQ(RecordInDocument(Path(dir, "W-1.docx")), RecordOf("W-1", "局^处"));
+    EXPECT_EQ(results[1].Message, "");
+}
+
 TEST(RunBatchTest, TheFilesDoNotDependOnTheThreadsAndNothingIsReplacedUnlessAsked) {
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 40; ++i)
