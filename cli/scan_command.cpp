@@ -9,9 +9,11 @@
 #include "output.h"
 #include "same_file.h"
 #include "scan_report.h"
+#include "scan_source.h"
 #include "streamed_report.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,10 @@ void RunScanCommand(std::span<const std::string> args) {
                 for (TFoundSymbol& found : page.Symbols)
                     symbols.push_back(ScannedSymbol(file, page.Page, std::move(found.Bytes)));
             });
+        } catch (const std::bad_alloc&) {
+            // The reader holds itself within its limit; this program ran out
+            // taking in what it found.
+            fail(ReadFaultMessage(file, 0, "this program ran out of memory taking in its pages"));
         } catch (const std::exception& error) {
             // The other files are still read; what was read of this one stays.
             fail(error.what());

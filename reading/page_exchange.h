@@ -92,11 +92,11 @@ public:
     // what came is no message, or one longer than any a reader sends.
     std::optional<TReaderMessage> Next();
     bool Garbled() const { return FGarbled; }
-    // Request bodies are taken by the reader; this gives the first message's
-    // kind and body without parsing it.
-    std::optional<std::pair<EReaderSays, std::string>> NextRaw();
 
 private:
+    // The next message's kind and body, not yet parsed.
+    std::optional<std::pair<EReaderSays, std::string>> NextRaw();
+
     std::string FBuffer;
     size_t FStart = 0;
     bool FGarbled = false;

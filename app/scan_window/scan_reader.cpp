@@ -3,6 +3,7 @@
 #include "exception.h"
 #include "isolated_scan_file.h"
 #include "isolated_symbol_finder.h"
+#include "scan_source.h"
 #include "symbol_thumbnail.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <utility>
 
 TScanReader::TScanReader(TScanLimits limits, QObject* parent) : QObject(parent), FLimits(limits) {}
@@ -112,6 +114,9 @@ void TScanReader::ReadInput(const TQueued& queued, TReaderStop& stop) {
             emit FileRead(name, pages, symbols, stop.Stopped());
         else
             emit FileFailed(name, pageError);
+    } catch (const std::bad_alloc&) {
+        emit FileFailed(name, QString::fromStdString(ReadFaultMessage(
+                                  file, 0, "this program ran out of memory taking in its pages")));
     } catch (const std::exception& error) {
         emit FileFailed(name, QString::fromUtf8(error.what()));
     } catch (...) {
