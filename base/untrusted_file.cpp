@@ -68,17 +68,9 @@ TryReadUntrustedFile(const std::filesystem::path& path, size_t limit) {
     std::FILE* opened = _wfopen(path.c_str(), L"rb");
     if (!opened) return TUntrustedFileFault{EWhat::CannotOpen, errno, std::nullopt};
 #else
-    // Opened without waiting (a FIFO would block until a writer comes) and
-    // judged by what was opened, not by the name, which may change between.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return TUntrustedFileFault{EWhat::CannotOpen, errno, std::nullopt};
-    struct stat openedStatus {};
-    if (::fstat(fd, &openedStatus) != 0 || !S_ISREG(openedStatus.st_mode)) {
-        const bool folder = S_ISDIR(openedStatus.st_mode);
-        ::close(fd);
-        return TUntrustedFileFault{folder ? EWhat::Folder : EWhat::NotRegular, 0, std::nullopt};
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const std::variant<int, TUntrustedFileFault> openedFd = TryOpenUntrustedFile(path, limit);
+    if (const auto* fault = std::get_if<TUntrustedFileFault>(&openedFd)) return *fault;
+    const int fd = std::get<int>(openedFd);
     std::FILE* opened = ::fdopen(fd, "rb");
     if (!opened) {
         const int openError = errno;
@@ -92,6 +84,29 @@ TryReadUntrustedFile(const std::filesystem::path& path, size_t limit) {
         return *fault;
     return bytes;
 }
+
+#ifndef _WIN32
+std::variant<int, TUntrustedFileFault> TryOpenUntrustedFile(const std::filesystem::path& path,
+                                                            uintmax_t limit) {
+    // Opened without waiting (a FIFO would block until a writer comes) and
+    // judged by what was opened, not by the name, which may change between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return TUntrustedFileFault{EWhat::CannotOpen, errno, std::nullopt};
+    struct stat openedStatus {};
+    if (::fstat(fd, &openedStatus) != 0 || !S_ISREG(openedStatus.st_mode)) {
+        const bool folder = S_ISDIR(openedStatus.st_mode);
+        ::close(fd);
+        return TUntrustedFileFault{folder ? EWhat::Folder : EWhat::NotRegular, 0, std::nullopt};
+    }
+    if (static_cast<uintmax_t>(openedStatus.st_size) > limit) {
+        ::close(fd);
+        return TUntrustedFileFault{EWhat::TooLarge, 0,
+                                   static_cast<uintmax_t>(openedStatus.st_size)};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+#endif
 
 std::string ReadUntrustedFile(const std::filesystem::path& path, size_t limit,
                               std::string_view kind) {

@@ -28,6 +28,13 @@ struct TUntrustedFileFault {
 std::variant<std::string, TUntrustedFileFault>
 TryReadUntrustedFile(const std::filesystem::path& path, size_t limit);
 
+#ifndef _WIN32
+// The file opened read-only (close-on-exec) for a reader of its own, checked
+// as TryReadUntrustedFile checks it but not read; the caller closes it.
+std::variant<int, TUntrustedFileFault> TryOpenUntrustedFile(const std::filesystem::path& path,
+                                                            uintmax_t limit);
+#endif
+
 // Throws TFileError when the file is a folder or not a regular file, cannot
 // be opened or read, or holds more than `limit` bytes.
 std::string ReadUntrustedFile(const std::filesystem::path& path, size_t limit,

@@ -5,24 +5,31 @@
 #include "command_line.h"
 #include "command_table.h"
 #include "exception.h"
-#include "isolated_symbol_finder.h"
+#include "isolated_scan_file.h"
 #include "output.h"
-#include "scan_pages.h"
+#include "file_identity.h"
 #include "scan_report.h"
+#include "scan_source.h"
+#include "streamed_report.h"
 
+#include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr TOptionSpec OptionSpecs[] = {
-    {"format", true},
-    {"output", true, 'o'},
-    {"help", false, 'h'},
+    {"format", true},       {"output", true, 'o'}, {"page-seconds", true},
+    {"file-seconds", true}, {"help", false, 'h'},
 };
 
+// Up to a day: a budget is a bound, not a schedule.
+constexpr int32_t MostSeconds = 86'400;
+
 constexpr std::string_view Help =
-    "Usage: trelvanic-cli scan FILE... [--format text|json|csv] [--output FILE]\n\n"
+    "Usage: trelvanic-cli scan FILE... [--format text|json|csv] [--output FILE]\n"
+    "                          [--page-seconds N] [--file-seconds N]\n\n"
     "Reads the document barcodes (PDF417) on scans and PDFs back into the fourteen\n"
     "fields: PNG, JPEG, TIFF (every page) and PDF (every page, rendered at 300 dpi).\n"
     "One entry per symbol found, in file and page order.\n\n"
@@ -32,8 +39,16 @@ constexpr std::string_view Help =
     "                  where a field could not be read with certainty), \"problems\"}\n"
     "  --format csv    one row per symbol, the fourteen labels as the header; UTF-8\n"
     "                  with a byte order mark, as Excel and WPS open it\n"
-    "  -o, --output FILE  write there instead of standard output (whole or not at all)\n"
+    "  -o, --output FILE  write there instead of standard output (whole or not at all;\n"
+    "                  while files are read, what was found so far is in\n"
+    "                  \"FILE (incomplete)\", which a stopped run leaves behind)\n"
+    "  --page-seconds N  time for a page, rendered and searched (default 30)\n"
+    "  --file-seconds N  time for a whole file (default 600)\n"
     "  -h, --help      print this help\n\n"
+    "Each file is read in a process of its own, within 512 MiB of memory: a page\n"
+    "that crashes the reader, needs more or takes longer than its time is named on\n"
+    "standard error and the file's next pages are read; a file over its time is\n"
+    "named after the pages read. The report is written as files are done.\n\n"
     "A record holding a caret inside a value is ambiguous: only the fields every\n"
     "reading agrees on are given, and the problem is named.\n\n"
     "Exit codes: 0 every file gave a symbol, 6 some file gave none (listed on\n"
@@ -53,41 +68,59 @@ void RunScanCommand(std::span<const std::string> args) {
     if (format != "text" && format != "json" && format != "csv")
         line.Fail("The option \"--format\" takes text, json or csv, not \"" + format + "\".");
 
-    std::vector<TScannedSymbol> symbols;
+    TScanLimits limits;
+    limits.PageSeconds = line.Integer("page-seconds", 1, MostSeconds).value_or(limits.PageSeconds);
+    limits.FileSeconds = line.Integer("file-seconds", 1, MostSeconds).value_or(limits.FileSeconds);
+    const std::string output = line.Value("output").value_or("");
+    if (!output.empty() && output != "-")
+        for (const std::string& file : files)
+            if (SameFile(file, output))
+                line.Fail("The output \"" + output + "\" is one of the files to read (\"" + file +
+                          "\"): give another file.");
+
+    const EScanReportFormat reportFormat = format == "json"  ? EScanReportFormat::Json
+                                           : format == "csv" ? EScanReportFormat::Csv
+                                                             : EScanReportFormat::Text;
+    TStreamedReport report(output);
+    report.Add(ScanReportHead(reportFormat));
+    bool anySymbol = false;
     std::vector<std::string> withoutSymbols;
     bool unreadable = false;
     for (const std::string& file : files) {
-        const size_t before = symbols.size();
+        std::vector<TScannedSymbol> symbols;
         bool failed = false;
-        const auto fail = [&](const std::exception& error) {
-            PrintError(error.what());
+        const auto fail = [&](const std::string& message) {
+            PrintError(message);
             failed = true;
         };
         try {
-            ReadScanFile(file, TScanLimits{}, [&](int32_t page, const TGrayPage& picture) {
+            ReadScanFileIsolated(file, limits, [&](TIsolatedPage page) {
                 // A page the reader failed on: the file's other pages are still read.
-                try {
-                    for (TFoundSymbol& found : FindSymbolsIsolated(picture, file, page))
-                        symbols.push_back(ScannedSymbol(file, page, found));
-                } catch (const Exception& error) {
-                    fail(error);
-                }
-                return true;
+                if (page.Error) fail(*page.Error);
+                for (TFoundSymbol& found : page.Symbols)
+                    symbols.push_back(ScannedSymbol(file, page.Page, found));
             });
+        } catch (const std::bad_alloc&) {
+            // The reader holds itself within its limit; this program ran out
+            // taking in what it found.
+            fail(ReadFaultMessage(file, 0, "this program ran out of memory taking in its pages"));
         } catch (const std::exception& error) {
             // The other files are still read; what was read of this one stays.
-            fail(error);
+            fail(error.what());
         }
+        std::string entries;
+        for (const TScannedSymbol& symbol : symbols) {
+            entries += ScanReportEntry(reportFormat, symbol, !anySymbol);
+            anySymbol = true;
+        }
+        report.Add(entries);
         if (failed)
             unreadable = true;
-        else if (symbols.size() == before)
+        else if (symbols.empty())
             withoutSymbols.push_back(file);
     }
-
-    const std::string report = format == "json"  ? ScanReportJson(symbols)
-                               : format == "csv" ? ScanReportCsv(symbols)
-                                                 : ScanReportText(symbols);
-    WriteOutput(line.Value("output").value_or(""), report);
+    report.Add(ScanReportTail(reportFormat, !anySymbol));
+    report.Finish();
     for (const std::string& file : withoutSymbols)
         PrintError("No document barcode was found in \"" + file + "\".");
     if (unreadable) throw CliError(ExitCode::Failure, "Some files could not be read.");

@@ -15,3 +15,7 @@ struct TGrayPage {
 // Gets each page of a file with its number, from 1; returns false to stop
 // reading.
 using TScanPageHandler = std::function<bool(int32_t page, const TGrayPage& picture)>;
+
+// Told the number of each page before it is decoded: a reader in a process
+// of its own says so, so that a fault is put down to the right page.
+using TPageBeginHandler = std::function<void(int32_t page)>;

@@ -3,6 +3,8 @@
 #include "companion_program.h"
 #include "exception.h"
 #include "page_exchange.h"
+#include "page_reader_process.h"
+#include "reader_stop.h"
 
 #include <array>
 #include <cerrno>
@@ -14,15 +16,9 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 #endif
 
 namespace {
@@ -31,28 +27,12 @@ namespace {
 // the finder tries; a page that takes longer has made the decoder loop.
 constexpr std::chrono::milliseconds PageTimeLimit{120'000};
 
-constexpr std::string_view PageReaderName = "trelvanic-page-reader";
-
 [[noreturn]] void PageFailed(std::string_view name, int32_t number, const std::string& reason) {
     throw Exception("Cannot read page " + std::to_string(number) + " of \"" + std::string(name) +
                     "\": " + reason + ".");
 }
 
 #ifndef _WIN32
-
-// A socket, not a pipe: sending to a reader that has died gives EPIPE
-// (MSG_NOSIGNAL) instead of a SIGPIPE that would end this program.
-class TReaderSocket {
-public:
-    explicit TReaderSocket(int fd) : FFd(fd) {}
-    ~TReaderSocket() { ::close(FFd); }
-    TReaderSocket(const TReaderSocket&) = delete;
-    TReaderSocket& operator=(const TReaderSocket&) = delete;
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 // Sends the request and reads the answer to its end, both at once, so that
 // neither side waits on a full buffer; false when the time is up first.
@@ -96,82 +76,37 @@ bool Exchange(int fd, const TGrayPage& page, std::chrono::milliseconds limit, st
     }
 }
 
-// The caller's environment, with glibc's allocator told to back its large
-// blocks with transparent huge pages (unless the caller tunes it itself): a
-// page and the decoder's copies of it are tens of megabytes, which a new
-// process otherwise faults in 4 KiB at a time (an A4 page at 300 dpi:
-// 5300 faults and 50 ms of system time, with huge pages 1400 to 2200 and
-// 10 to 20 ms). Other allocators ignore it.
-std::vector<char*> ReaderEnvironment() {
-    static char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
-    std::vector<char*> environment;
-    bool tuned = false;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        tuned = tuned || std::string_view(*variable).starts_with("GLIBC_TUNABLES=");
-        environment.push_back(*variable);
-    }
-    if (!tuned) environment.push_back(hugePages);
-    environment.push_back(nullptr);
-    return environment;
-}
-
-std::string HowItEnded(int status) {
-    if (WIFSIGNALED(status))
-        return "the barcode reader failed on it (signal " + std::to_string(WTERMSIG(status)) +
-               ", " + ::strsignal(WTERMSIG(status)) + ")";
-    return "the barcode reader failed on it (exit code " + std::to_string(WEXITSTATUS(status)) +
-           ")";
-}
-
 #endif
 
 } // namespace
 
 std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string_view name,
                                               int32_t number, const std::filesystem::path& program,
-                                              std::chrono::milliseconds limit) {
+                                              std::chrono::milliseconds limit, TReaderStop* stop) {
 #ifdef _WIN32
     (void)program;
     (void)limit;
+    (void)stop;
     try {
         return FindSymbols(page);
     } catch (const std::exception& error) {
         PageFailed(name, number, error.what());
     }
 #else
-    int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
-        PageFailed(name, number,
-                   std::string("cannot start the barcode reader: ") + std::strerror(errno));
-    const TReaderSocket ours(sockets[0]);
-    pid_t child = 0;
-    {
-        const TReaderSocket theirs(sockets[1]);
-        // Started, not forked: a copy of this program could inherit a lock
-        // that another of its threads held (seen: the sanitizer's allocator).
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, theirs.Fd(), STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, theirs.Fd(), STDOUT_FILENO);
-        const std::string path = program.string();
-        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        const std::vector<char*> environment = ReaderEnvironment();
-        const int error =
-            ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environment.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            PageFailed(name, number,
-                       "cannot start the barcode reader \"" + path + "\": " + std::strerror(error));
+    std::optional<TPageReaderProcess> reader;
+    try {
+        reader.emplace(program, std::vector<std::string>{}, -1, stop);
+    } catch (const Exception& error) {
+        PageFailed(name, number, error.what());
     }
     std::string answer;
-    const bool ended = Exchange(ours.Fd(), page, limit, answer);
-    if (!ended) ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const bool ended = Exchange(reader->Socket(), page, limit, answer);
+    if (!ended) reader->Kill();
+    const int status = reader->Wait();
+    if (stop && stop->Stopped()) PageFailed(name, number, "the reading was stopped");
     if (!ended) PageFailed(name, number, "the barcode reader took too long and was stopped");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        PageFailed(name, number, HowItEnded(status));
+        PageFailed(name, number, HowTheReaderEnded(status));
     const std::optional<TPageAnswer> parsed = ParsePageAnswer(answer);
     if (!parsed) PageFailed(name, number, "the barcode reader gave no whole answer");
     if (parsed->Error) PageFailed(name, number, *parsed->Error);
@@ -180,15 +115,15 @@ std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string
 }
 
 std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string_view name,
-                                              int32_t number) {
+                                              int32_t number, TReaderStop* stop) {
 #ifdef _WIN32
-    return FindSymbolsIsolated(page, name, number, {}, PageTimeLimit);
+    return FindSymbolsIsolated(page, name, number, {}, PageTimeLimit, stop);
 #else
     const std::optional<std::filesystem::path> program = FindCompanionProgram(PageReaderName);
     if (!program)
         PageFailed(name, number,
                    "the barcode reader \"" + std::string(PageReaderName) +
                        "\" is not installed beside the program");
-    return FindSymbolsIsolated(page, name, number, *program, PageTimeLimit);
+    return FindSymbolsIsolated(page, name, number, *program, PageTimeLimit, stop);
 #endif
 }

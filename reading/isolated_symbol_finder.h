@@ -14,17 +14,21 @@
 #include <string_view>
 #include <vector>
 
+class TReaderStop;
+
 // FindSymbols(page), run in the page reader program where the system lets a
 // program be started beside its threads without copying them (on Windows in
 // the program itself). Safe from any thread. `name` and `number` say which
 // file and page messages name. Throws Exception "Cannot read page N of
 // "name": ...." when the reader could not be started, failed, stopped or
 // took longer than a page can.
+// `stop` (if any) ends the reader at once, from another thread: an error.
 std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string_view name,
-                                              int32_t number);
+                                              int32_t number, TReaderStop* stop = nullptr);
 
 // The same with any page reader program and time limit: the tests give one
 // that fails as the decoder can.
 std::vector<TFoundSymbol> FindSymbolsIsolated(const TGrayPage& page, std::string_view name,
                                               int32_t number, const std::filesystem::path& program,
-                                              std::chrono::milliseconds limit);
+                                              std::chrono::milliseconds limit,
+                                              TReaderStop* stop = nullptr);

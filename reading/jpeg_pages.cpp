@@ -29,6 +29,8 @@ struct TJpegErrors {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
     char Reason[JMSG_LENGTH_MAX + 64];
+    // Without a backing store, going over the memory limit is this error.
+    bool OverMemory = false;
 };
 
 TJpegErrors& ErrorsOf(j_common_ptr info) {
@@ -37,11 +39,9 @@ TJpegErrors& ErrorsOf(j_common_ptr info) {
 
 [[noreturn]] void Fail(j_common_ptr info) {
     TJpegErrors& errors = ErrorsOf(info);
-    // Without a backing store, going over the memory limit is this error.
-    if (info->err->msg_code == JERR_NO_BACKING_STORE) {
-        std::snprintf(errors.Reason, sizeof errors.Reason,
-                      "the JPEG data needs more memory than the page limit allows");
-    } else {
+    errors.OverMemory =
+        info->err->msg_code == JERR_NO_BACKING_STORE || info->err->msg_code == JERR_OUT_OF_MEMORY;
+    {
         char message[JMSG_LENGTH_MAX];
         info->err->format_message(info, message);
         std::snprintf(errors.Reason, sizeof errors.Reason, "the JPEG data is damaged (%s)",
@@ -124,19 +124,26 @@ bool ReadLines(TJpegDecoder& jpeg, TGrayPage& picture, uint8_t* cmykLine) {
 } // namespace
 
 void ReadJpegPage(const TScanSource& source, const TScanPageHandler& onPage) {
+    if (source.FirstPage > 1) return;
+    BeginPage(source, 1);
     TJpegDecoder jpeg;
     const int64_t mostPixels =
         (std::numeric_limits<long>::max() - DecoderBytes) / CoefficientBytesPerPixel;
     const long memoryLimit =
         static_cast<long>(DecoderBytes + std::min(source.Limits.MaxPagePixels, mostPixels) *
                                              CoefficientBytesPerPixel);
-    if (!ReadHeader(jpeg, source.Bytes, memoryLimit)) FailToRead(source, 0, jpeg.Errors.Reason);
+    if (!ReadHeader(jpeg, source.Bytes, memoryLimit))
+        FailToRead(source, 0,
+                   jpeg.Errors.OverMemory ? MemoryReason(source.Limits) : jpeg.Errors.Reason);
     TGrayPage picture = AllocatePage(source, 0, jpeg.Info.image_width, jpeg.Info.image_height);
+    jpeg.Info.mem->max_memory_to_use = static_cast<long>(
+        std::min<int64_t>(memoryLimit, DecoderBudget(source, std::ssize(picture.Pixels))));
     const bool cmyk =
         jpeg.Info.jpeg_color_space == JCS_CMYK || jpeg.Info.jpeg_color_space == JCS_YCCK;
     jpeg.Info.out_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
     std::vector<uint8_t> cmykLine(cmyk ? size_t{4} * picture.Width : 0);
     if (!ReadLines(jpeg, picture, cmyk ? cmykLine.data() : nullptr))
-        FailToRead(source, 0, jpeg.Errors.Reason);
+        FailToRead(source, 0,
+                   jpeg.Errors.OverMemory ? MemoryReason(source.Limits) : jpeg.Errors.Reason);
     onPage(1, picture);
 }

@@ -83,6 +83,8 @@ void ReadPdfPages(const TScanSource& source, const TScanPageHandler& onPage) {
     if (document->is_locked()) FailToRead(source, 0, "it is protected by a password");
     const int32_t pages = document->pages();
     CheckPageCount(source, pages);
-    for (int32_t page = 1; page <= pages; ++page)
+    for (int32_t page = source.FirstPage; page <= pages; ++page) {
+        BeginPage(source, page);
         if (!onPage(page, RenderPage(source, *document, page))) return;
+    }
 }

@@ -80,6 +80,8 @@ bool ReadRows(TPngReader& reader, TGrayPage& picture) {
 } // namespace
 
 void ReadPngPage(const TScanSource& source, const TScanPageHandler& onPage) {
+    if (source.FirstPage > 1) return;
+    BeginPage(source, 1);
     TPngReader reader(source.Bytes);
     if (!ReadHeader(reader))
         FailToRead(source, 0, std::string("the PNG data is damaged (") + reader.Error + ")");

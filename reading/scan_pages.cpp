@@ -32,21 +32,38 @@ EScanFormat FormatOf(std::string_view bytes) {
     return EScanFormat::Unknown;
 }
 
-[[noreturn]] void FailTooLarge(const TScanSource& source) {
+} // namespace
+
+void FailTooLarge(const TScanSource& source) {
     FailToRead(source, 0,
                "the file is larger than the limit of " + ByteSizeText(source.Limits.MaxFileBytes));
 }
 
-std::string NameOf(const std::filesystem::path& path) {
+void FailToOpen(const TScanSource& source, const TUntrustedFileFault& fault) {
+    switch (fault.What) {
+    case TUntrustedFileFault::EWhat::Folder:
+        FailToRead(source, 0, "it is a folder");
+    case TUntrustedFileFault::EWhat::NotRegular:
+        FailToRead(source, 0, "it is not a regular file (a FIFO, a device or a socket)");
+    case TUntrustedFileFault::EWhat::TooLarge:
+        FailTooLarge(source);
+    case TUntrustedFileFault::EWhat::CannotOpen:
+        FailToRead(source, 0, std::generic_category().message(fault.Error));
+    case TUntrustedFileFault::EWhat::CannotRead:
+        break;
+    }
+    FailToRead(source, 0, "it cannot be read");
+}
+
+std::string ScanFileName(const std::filesystem::path& path) {
     const std::u8string name = path.u8string();
     return std::string(name.begin(), name.end());
 }
 
-} // namespace
-
 void ReadScanPages(std::string_view bytes, std::string_view name, const TScanLimits& limits,
-                   const TScanPageHandler& onPage) {
-    const TScanSource source{bytes, name, limits};
+                   const TScanPageHandler& onPage, int32_t firstPage,
+                   const TPageBeginHandler& onPageBegin) {
+    const TScanSource source{bytes, name, limits, firstPage, &onPageBegin};
     if (bytes.empty()) FailToRead(source, 0, "the file is empty");
     if (bytes.size() > limits.MaxFileBytes) FailTooLarge(source);
     switch (FormatOf(bytes)) {
@@ -66,24 +83,11 @@ void ReadScanPages(std::string_view bytes, std::string_view name, const TScanLim
 
 void ReadScanFile(const std::filesystem::path& path, const TScanLimits& limits,
                   const TScanPageHandler& onPage) {
-    const std::string name = NameOf(path);
+    const std::string name = ScanFileName(path);
     const TScanSource source{{}, name, limits};
     const std::variant<std::string, TUntrustedFileFault> read =
         TryReadUntrustedFile(path, limits.MaxFileBytes);
-    if (const auto* fault = std::get_if<TUntrustedFileFault>(&read)) {
-        switch (fault->What) {
-        case TUntrustedFileFault::EWhat::Folder:
-            FailToRead(source, 0, "it is a folder");
-        case TUntrustedFileFault::EWhat::NotRegular:
-            FailToRead(source, 0, "it is not a regular file (a FIFO, a device or a socket)");
-        case TUntrustedFileFault::EWhat::TooLarge:
-            FailTooLarge(source);
-        case TUntrustedFileFault::EWhat::CannotOpen:
-            FailToRead(source, 0, std::generic_category().message(fault->Error));
-        case TUntrustedFileFault::EWhat::CannotRead:
-            FailToRead(source, 0, "it cannot be read");
-        }
-    }
+    if (const auto* fault = std::get_if<TUntrustedFileFault>(&read)) FailToOpen(source, *fault);
     const std::string& bytes = std::get<std::string>(read);
     ReadScanPages(bytes, name, limits, onPage);
 }

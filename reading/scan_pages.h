@@ -7,8 +7,11 @@
 
 #include "gray_page.h"
 #include "scan_limits.h"
+#include "scan_source.h"
+#include "untrusted_file.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 // Decodes the scan file's bytes page by page. `name` is the file as messages
@@ -16,8 +19,19 @@
 // or PDF, "Cannot read page N of "name": reason.", after the pages before
 // the faulty one were handed over. A file or page above the limits is
 // refused before it is decoded; an exception from onPage passes through.
+// Pages before `firstPage` are passed over undecoded; onPageBegin hears of
+// each page before it is decoded.
 void ReadScanPages(std::string_view bytes, std::string_view name, const TScanLimits& limits,
-                   const TScanPageHandler& onPage);
+                   const TScanPageHandler& onPage, int32_t firstPage = 1,
+                   const TPageBeginHandler& onPageBegin = {});
+
+// The path as messages name the file: UTF-8.
+std::string ScanFileName(const std::filesystem::path& path);
+
+// Throws the Exception for a file refused before it was read, or one above
+// the size limit.
+[[noreturn]] void FailToOpen(const TScanSource& source, const TUntrustedFileFault& fault);
+[[noreturn]] void FailTooLarge(const TScanSource& source);
 
 // Reads the file, refusing one above the size limit before reading it, and
 // decodes it as ReadScanPages, its path naming it in messages.

@@ -43,67 +43,109 @@ std::string FieldText(const TScannedSymbol& symbol, size_t field) {
     return RecordText(symbol.Parsed.Fields.*DocumentFieldInfos[field].Member);
 }
 
-std::string ScanReportJson(const std::vector<TScannedSymbol>& symbols) {
-    std::string json = "[";
-    for (size_t s = 0; s < symbols.size(); ++s) {
-        const TScannedSymbol& symbol = symbols[s];
-        json += s == 0 ? "\n" : ",\n";
-        json += "  {\"file\": " + JsonString(symbol.File) +
-                ", \"page\": " + std::to_string(symbol.Page) + ", \"record_hex\": \"" +
-                ToHex(symbol.Record) +
-                "\", \"ambiguous\": " + (symbol.Parsed.Ambiguous ? "true" : "false");
-        if (!symbol.Ecis.empty()) {
-            json += ", \"eci\": [";
-            for (size_t e = 0; e < symbol.Ecis.size(); ++e)
-                json += (e == 0 ? "" : ", ") + std::to_string(symbol.Ecis[e]);
-            json += "]";
-        }
-        json += ",\n   \"fields\": {";
-        for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
-            json += (f == 0 ? "" : ", ") + JsonString(DocumentFieldInfos[f].Name) + ": " +
-                    (symbol.Parsed.Read[f] ? JsonString(FieldText(symbol, f)) : "null");
-        }
-        json += "},\n   \"problems\": [";
-        for (size_t p = 0; p < symbol.Parsed.Problems.size(); ++p)
-            json += (p == 0 ? "" : ", ") + JsonString(symbol.Parsed.Problems[p]);
-        json += "]}";
+namespace {
+
+std::string JsonEntry(const TScannedSymbol& symbol, bool first) {
+    std::string json = first ? "\n" : ",\n";
+    json += "  {\"file\": " + JsonString(symbol.File) +
+            ", \"page\": " + std::to_string(symbol.Page) + ", \"record_hex\": \"" +
+            ToHex(symbol.Record) +
+            "\", \"ambiguous\": " + (symbol.Parsed.Ambiguous ? "true" : "false");
+    if (!symbol.Ecis.empty()) {
+        json += ", \"eci\": [";
+        for (size_t e = 0; e < symbol.Ecis.size(); ++e)
+            json += (e == 0 ? "" : ", ") + std::to_string(symbol.Ecis[e]);
+        json += "]";
     }
-    return json + (symbols.empty() ? "]\n" : "\n]\n");
+    json += ",\n   \"fields\": {";
+    for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
+        json += (f == 0 ? "" : ", ") + JsonString(DocumentFieldInfos[f].Name) + ": " +
+                (symbol.Parsed.Read[f] ? JsonString(FieldText(symbol, f)) : "null");
+    }
+    json += "},\n   \"problems\": [";
+    for (size_t p = 0; p < symbol.Parsed.Problems.size(); ++p)
+        json += (p == 0 ? "" : ", ") + JsonString(symbol.Parsed.Problems[p]);
+    return json + "]}";
 }
 
-std::string ScanReportCsv(const std::vector<TScannedSymbol>& symbols) {
+std::string CsvHead() {
     std::string csv = "\xEF\xBB\xBF文件,页码";
     for (const TDocumentFieldInfo& info : DocumentFieldInfos)
         csv += "," + std::string(info.Label);
-    csv += ",问题\r\n";
-    for (const TScannedSymbol& symbol : symbols) {
-        csv += CsvCell(symbol.File) + "," + std::to_string(symbol.Page);
-        for (size_t f = 0; f < DocumentFieldInfos.size(); ++f)
-            csv += "," + CsvCell(symbol.Parsed.Read[f] ? FieldText(symbol, f) : "");
-        csv += "," + CsvCell(Joined(symbol.Parsed.Problems, " ")) + "\r\n";
+    return csv + ",问题\r\n";
+}
+
+std::string CsvEntry(const TScannedSymbol& symbol) {
+    std::string csv = CsvCell(symbol.File) + "," + std::to_string(symbol.Page);
+    for (size_t f = 0; f < DocumentFieldInfos.size(); ++f)
+        csv += "," + CsvCell(symbol.Parsed.Read[f] ? FieldText(symbol, f) : "");
+    return csv + "," + CsvCell(Joined(symbol.Parsed.Problems, " ")) + "\r\n";
+}
+
+std::string TextEntry(const TScannedSymbol& symbol, bool first) {
+    std::string text = first ? "" : "\n";
+    text += ShownText(symbol.File) + ", page " + std::to_string(symbol.Page) + ":\n";
+    for (const int eci : symbol.Ecis)
+        text += "  (declared character set: " + EciName(eci) + ")\n";
+    for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
+        std::string value = symbol.Parsed.Read[f] ? FieldText(symbol, f) : "(not read)";
+        // Continuation lines of a multi-line value stay indented.
+        for (size_t at = value.find("\r\n"); at != std::string::npos; at = value.find("\r\n", at))
+            value.replace(at, 2, "\n      "), at += 7;
+        text += "  " + std::string(DocumentFieldInfos[f].Label) + "：" + value + "\n";
     }
-    return csv;
+    for (const std::string& problem : symbol.Parsed.Problems)
+        text += "  ! " + problem + "\n";
+    if (!symbol.Parsed.Problems.empty()) text += "  record: " + RecordText(symbol.Record) + "\n";
+    return text;
+}
+
+std::string WholeReport(EScanReportFormat format, const std::vector<TScannedSymbol>& symbols) {
+    std::string report = ScanReportHead(format);
+    for (size_t s = 0; s < symbols.size(); ++s)
+        report += ScanReportEntry(format, symbols[s], s == 0);
+    return report + ScanReportTail(format, symbols.empty());
+}
+
+} // namespace
+
+std::string ScanReportHead(EScanReportFormat format) {
+    switch (format) {
+    case EScanReportFormat::Json:
+        return "[";
+    case EScanReportFormat::Csv:
+        return CsvHead();
+    case EScanReportFormat::Text:
+        break;
+    }
+    return {};
+}
+
+std::string ScanReportEntry(EScanReportFormat format, const TScannedSymbol& symbol, bool first) {
+    switch (format) {
+    case EScanReportFormat::Json:
+        return JsonEntry(symbol, first);
+    case EScanReportFormat::Csv:
+        return CsvEntry(symbol);
+    case EScanReportFormat::Text:
+        break;
+    }
+    return TextEntry(symbol, first);
+}
+
+std::string ScanReportTail(EScanReportFormat format, bool empty) {
+    if (format != EScanReportFormat::Json) return {};
+    return empty ? "]\n" : "\n]\n";
+}
+
+std::string ScanReportJson(const std::vector<TScannedSymbol>& symbols) {
+    return WholeReport(EScanReportFormat::Json, symbols);
+}
+
+std::string ScanReportCsv(const std::vector<TScannedSymbol>& symbols) {
+    return WholeReport(EScanReportFormat::Csv, symbols);
 }
 
 std::string ScanReportText(const std::vector<TScannedSymbol>& symbols) {
-    std::string text;
-    for (const TScannedSymbol& symbol : symbols) {
-        if (!text.empty()) text += "\n";
-        text += ShownText(symbol.File) + ", page " + std::to_string(symbol.Page) + ":\n";
-        for (const int eci : symbol.Ecis)
-            text += "  (declared character set: " + EciName(eci) + ")\n";
-        for (size_t f = 0; f < DocumentFieldInfos.size(); ++f) {
-            std::string value = symbol.Parsed.Read[f] ? FieldText(symbol, f) : "(not read)";
-            // Continuation lines of a multi-line value stay indented.
-            for (size_t at = value.find("\r\n"); at != std::string::npos;
-                 at = value.find("\r\n", at))
-                value.replace(at, 2, "\n      "), at += 7;
-            text += "  " + std::string(DocumentFieldInfos[f].Label) + "：" + value + "\n";
-        }
-        for (const std::string& problem : symbol.Parsed.Problems)
-            text += "  ! " + problem + "\n";
-        if (!symbol.Parsed.Problems.empty())
-            text += "  record: " + RecordText(symbol.Record) + "\n";
-    }
-    return text;
+    return WholeReport(EScanReportFormat::Text, symbols);
 }

@@ -42,3 +42,11 @@ std::string ScanReportCsv(const std::vector<TScannedSymbol>& symbols);
 // One block a symbol: where it was found, the character sets it declared,
 // labelled fields, problems.
 std::string ScanReportText(const std::vector<TScannedSymbol>& symbols);
+
+// The reports in pieces, for writing them as files are read: the head, each
+// symbol's entry (`first` for the first of the report), the tail. Joined
+// they are the reports above, byte for byte.
+enum class EScanReportFormat { Text, Json, Csv };
+std::string ScanReportHead(EScanReportFormat format);
+std::string ScanReportEntry(EScanReportFormat format, const TScannedSymbol& symbol, bool first);
+std::string ScanReportTail(EScanReportFormat format, bool empty);

@@ -1,12 +1,17 @@
 #include "scan_source.h"
 
 #include "exception.h"
+#include "file_error.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
 namespace {
+
+// The page reader's code, libraries and the symbol finder's working copies
+// beside the decoder's.
+constexpr int64_t ProgramBytes = int64_t{64} << 20;
 
 std::string PixelCount(int64_t pixels) {
     if (pixels >= 1'000'000 && pixels % 1'000'000 == 0)
@@ -16,12 +21,16 @@ std::string PixelCount(int64_t pixels) {
 
 } // namespace
 
-void FailToRead(const TScanSource& source, int32_t page, std::string_view reason) {
+std::string ReadFaultMessage(std::string_view name, int32_t page, std::string_view reason) {
     std::string message = "Cannot read ";
     if (page > 0) message += "page " + std::to_string(page) + " of ";
-    message.append("\"").append(source.Name).append("\": ").append(reason);
+    message.append("\"").append(name).append("\": ").append(reason);
     if (message.back() != '.') message += '.';
-    throw Exception(message);
+    return message;
+}
+
+void FailToRead(const TScanSource& source, int32_t page, std::string_view reason) {
+    throw Exception(ReadFaultMessage(source.Name, page, reason));
 }
 
 void CheckPageSize(const TScanSource& source, int32_t page, int64_t width, int64_t height) {
@@ -50,4 +59,20 @@ void CheckPageCount(const TScanSource& source, int64_t pages) {
         FailToRead(source, 0,
                    "it has " + std::to_string(pages) + " pages, more than the limit of " +
                        std::to_string(source.Limits.MaxPages));
+}
+
+int64_t DecoderBudget(const TScanSource& source, int64_t pagePixels) {
+    const int64_t total = static_cast<int64_t>(
+        std::min<uint64_t>(source.Limits.ReaderBytes, std::numeric_limits<int64_t>::max()));
+    return std::max<int64_t>(0, total - static_cast<int64_t>(source.Bytes.size()) - pagePixels -
+                                    ProgramBytes);
+}
+
+std::string MemoryReason(const TScanLimits& limits) {
+    return "the page needs more memory than the limit of " +
+           ByteSizeText(static_cast<size_t>(limits.ReaderBytes)) + " allows";
+}
+
+void BeginPage(const TScanSource& source, int32_t page) {
+    if (source.OnPageBegin && *source.OnPageBegin) (*source.OnPageBegin)(page);
 }

@@ -6,13 +6,25 @@
 #include "scan_limits.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct TScanSource {
     std::string_view Bytes;
     std::string_view Name;
     const TScanLimits& Limits;
+    // Pages before it are passed over without being decoded: a page reader
+    // started again after one that failed on a page goes on after it.
+    int32_t FirstPage = 1;
+    const TPageBeginHandler* OnPageBegin = nullptr;
 };
+
+// Tells OnPageBegin, if any, that the page is about to be decoded.
+void BeginPage(const TScanSource& source, int32_t page);
+
+// "Cannot read "name": reason." or, page above 0, "Cannot read page N of
+// "name": reason.".
+std::string ReadFaultMessage(std::string_view name, int32_t page, std::string_view reason);
 
 // Page 0 is the file as a whole, or the one page of a PNG or JPEG file.
 // Throws Exception "Cannot read "name": reason." or
@@ -25,6 +37,15 @@ void CheckPageSize(const TScanSource& source, int32_t page, int64_t width, int64
 
 // The page of that size, checked, with its pixels allocated.
 TGrayPage AllocatePage(const TScanSource& source, int32_t page, int64_t width, int64_t height);
+
+// What a decoder may allocate for a page of that many pixels besides the
+// page itself: the reader's memory less the file, the page and the
+// program's own share; at least zero.
+int64_t DecoderBudget(const TScanSource& source, int64_t pagePixels);
+
+// "the page needs more memory than the limit of 512 MiB allows", for a
+// decoder refused by DecoderBytes or by the system.
+std::string MemoryReason(const TScanLimits& limits);
 
 // Refuses a file of more pages than the limit, or of none.
 void CheckPageCount(const TScanSource& source, int64_t pages);

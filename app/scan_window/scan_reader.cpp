@@ -1,14 +1,17 @@
 #include "scan_reader.h"
 
 #include "exception.h"
+#include "isolated_scan_file.h"
 #include "isolated_symbol_finder.h"
-#include "scan_pages.h"
+#include "scan_source.h"
 #include "symbol_thumbnail.h"
 
 #include <QFile>
 
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <utility>
 
 TScanReader::TScanReader(TScanLimits limits, QObject* parent) : QObject(parent), FLimits(limits) {}
@@ -34,6 +37,7 @@ void TScanReader::Read(std::vector<TScanInput> inputs) {
 std::vector<QString> TScanReader::Cancel() {
     const std::lock_guard lock(FMutex);
     ++FGeneration;
+    if (FStop) FStop->Stop();
     std::vector<QString> dropped;
     for (const TQueued& queued : FQueue)
         dropped.push_back(queued.Input.Name);
@@ -44,59 +48,75 @@ std::vector<QString> TScanReader::Cancel() {
 void TScanReader::Run() {
     for (;;) {
         TQueued queued;
+        const auto stop = std::make_shared<TReaderStop>();
         {
             const std::lock_guard lock(FMutex);
             if (FQueue.empty()) {
                 FRunning = false;
+                FStop.reset();
                 return;
             }
             queued = std::move(FQueue.front());
             FQueue.pop_front();
+            // Stopped at once by a cancel that came since it was queued.
+            if (queued.Generation != FGeneration.load()) stop->Stop();
+            FStop = stop;
         }
-        ReadInput(queued);
+        ReadInput(queued, *stop);
     }
 }
 
-void TScanReader::ReadInput(const TQueued& queued) {
+void TScanReader::ReadInput(const TQueued& queued, TReaderStop& stop) {
     const QString& name = queued.Input.Name;
     const std::string file = name.toStdString();
-    const auto wanted = [&] { return queued.Generation == FGeneration.load(); };
     emit FileStarted(name);
     int pages = 0;
     int symbols = 0;
-    bool stopped = false;
     QString pageError;
-    const auto readPage = [&](int32_t page, const TGrayPage& picture) {
-        if (!wanted()) {
-            stopped = true;
-            return false;
-        }
-        emit PageStarted(name, page);
-        try {
-            for (const TFoundSymbol& found : FindSymbolsIsolated(picture, file, page)) {
-                emit SymbolRead({ScannedSymbol(file, page, found),
-                                 SymbolThumbnail(picture, found.Corners)});
-                ++symbols;
-            }
-        } catch (const Exception& error) {
-            // The reader failed on this page alone: the file's other pages are read.
-            if (pageError.isEmpty()) pageError = QString::fromUtf8(error.what());
-        }
-        ++pages;
-        // Asked again so that a cancel stops before the next page is decoded.
-        stopped = !wanted();
-        return !stopped;
+    const auto keepError = [&](const std::string& error) {
+        // The reader failed on this page alone: the file's other pages are read.
+        if (pageError.isEmpty()) pageError = QString::fromUtf8(error);
     };
     try {
-        if (queued.Input.Picture)
-            readPage(1, *queued.Input.Picture);
-        else
-            ReadScanFile(std::filesystem::path(QFile::encodeName(name).toStdString()), FLimits,
-                         readPage);
+        if (queued.Input.Picture) {
+            emit PageStarted(name, 1);
+            try {
+                const TGrayPage& picture = *queued.Input.Picture;
+                for (const TFoundSymbol& found : FindSymbolsIsolated(picture, file, 1, &stop)) {
+                    emit SymbolRead({ScannedSymbol(file, 1, found),
+                                     SymbolThumbnail(picture, found.Corners)});
+                    ++symbols;
+                }
+            } catch (const Exception& error) {
+                if (!stop.Stopped()) keepError(error.what());
+            }
+            pages = stop.Stopped() ? 0 : 1;
+        } else {
+            TIsolatedReading how;
+            how.WithCuts = true;
+            how.Stop = &stop;
+            how.OnPageBegin = [&](int32_t page) { emit PageStarted(name, page); };
+            ReadScanFileIsolated(
+                std::filesystem::path(QFile::encodeName(name).toStdString()), FLimits,
+                [&](TIsolatedPage page) {
+                    if (page.Error) keepError(*page.Error);
+                    for (size_t i = 0; i < page.Symbols.size(); ++i) {
+                        const TSymbolCut& cut = page.Cuts[i];
+                        emit SymbolRead({ScannedSymbol(file, page.Page, page.Symbols[i]),
+                                         SymbolThumbnail(cut.Picture, cut.Corners)});
+                        ++symbols;
+                    }
+                    ++pages;
+                },
+                how);
+        }
         if (pageError.isEmpty())
-            emit FileRead(name, pages, symbols, stopped);
+            emit FileRead(name, pages, symbols, stop.Stopped());
         else
             emit FileFailed(name, pageError);
+    } catch (const std::bad_alloc&) {
+        emit FileFailed(name, QString::fromStdString(ReadFaultMessage(
+                                  file, 0, "this program ran out of memory taking in its pages")));
     } catch (const std::exception& error) {
         emit FileFailed(name, QString::fromUtf8(error.what()));
     } catch (...) {

@@ -1,9 +1,12 @@
 // Reading scans off the UI thread: inputs are queued and read one after the
 // other on a worker thread, whose findings reach the window as queued
-// signals, so the window stays responsive and rows appear page by page.
+// signals, so the window stays responsive and rows appear page by page. The
+// pages are read in the page reader's process (isolated_scan_file.h), which
+// a cancel ends at once.
 #pragma once
 
 #include "gray_page.h"
+#include "reader_stop.h"
 #include "scan_limits.h"
 #include "scan_row.h"
 
@@ -12,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -29,7 +33,7 @@ class TScanReader : public QObject {
 
 public:
     explicit TScanReader(TScanLimits limits, QObject* parent = nullptr);
-    // Cancels and waits for the page being read.
+    // Cancels, ending the page reader at once, and waits for the worker.
     ~TScanReader() override;
     TScanReader(const TScanReader&) = delete;
     TScanReader& operator=(const TScanReader&) = delete;
@@ -38,9 +42,9 @@ public:
     // then FileRead or FileFailed, unless Cancel drops it before it starts.
     void Read(std::vector<TScanInput> inputs);
 
-    // Stops the input being read after its current page and drops those
-    // waiting; returns the names of those dropped. Inputs queued afterwards
-    // are read.
+    // Stops the input being read at once, killing its page reader (the
+    // pages read before stay), and drops those waiting; returns the names of
+    // those dropped. Inputs queued afterwards are read.
     std::vector<QString> Cancel();
 
 signals:
@@ -61,12 +65,13 @@ private:
     };
 
     void Run();
-    void ReadInput(const TQueued& queued);
+    void ReadInput(const TQueued& queued, TReaderStop& stop);
 
     const TScanLimits FLimits;
     std::mutex FMutex;
     std::deque<TQueued> FQueue; // under FMutex
     bool FRunning = false;      // under FMutex
     std::atomic<uint64_t> FGeneration{0};
+    std::shared_ptr<TReaderStop> FStop; // under FMutex: the input being read
     std::thread FThread;
 };

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gray_page.h"
-#include "symbol_finder.h"
+#include "page_point.h"
 
 #include <QImage>
 #include <QSize>
@@ -13,7 +13,7 @@
 // The thumbnail fits in this box; a smaller cut is not enlarged.
 inline constexpr QSize ThumbnailBounds{360, 220};
 
-// The page cut around the corners with a margin of a quarter of the
-// symbol's smaller side, scaled down into ThumbnailBounds, the symbol
-// outlined in red. Empty for a page without pixels.
+// The page cut around the corners (CutAroundSymbol), scaled down into
+// ThumbnailBounds, the symbol outlined in red. Empty for a page without
+// pixels. A cut and its corners give the thumbnail of the page they came from.
 QImage SymbolThumbnail(const TGrayPage& page, const std::array<TPoint, 4>& corners);

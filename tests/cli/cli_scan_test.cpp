@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +157,129 @@ TEST(CliScan, ExitCodesSayWhichFilesGaveNothing) {
     }
     EXPECT_NE(fault.Out.find(damaged + ", page 2:\n  条码编号：2"), std::string::npos) << fault.Out;
     EXPECT_NE(fault.Out.find("条码编号：1"), std::string::npos) << fault.Out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// `scan a.png b.pdf --format csv -o b.pdf` would turn the PDF into CSV:
+// an output that is one of the inputs, by any name, is refused before
+// anything is read or written.
+TEST(CliScan, AnOutputThatIsOneOfTheInputsIsRefused) {
+    QTemporaryDir dir;
+    const std::string symbol = dir.filePath("a.png").toStdString();
+    ASSERT_TRUE(SymbolOf({"--barcode-number", "1"}).save(QString::fromStdString(symbol)));
+    const std::string pdf = dir.filePath("b.pdf").toStdString();
+    const std::string pdfBytes = trelvanic::test::EmptyPagesPdf({{595, 842}});
+    std::ofstream(pdf, std::ios::binary) << pdfBytes;
+    const std::string hardLink = dir.filePath("hard.pdf").toStdString();
+    const std::string symbolicLink = dir.filePath("symbolic.pdf").toStdString();
+    std::filesystem::create_hard_link(pdf, hardLink);
+    std::filesystem::create_symlink(pdf, symbolicLink);
+    for (const std::string& output : {pdf, hardLink, symbolicLink}) {
+        SCOPED_TRACE(output);
+        const auto result = RunCli({"scan", symbol, pdf, "--format", "csv", "-o", output});
+        EXPECT_EQ(result.ExitCode, 2) << result.Err;
+        EXPECT_NE(result.Err.find("The output \"" + output + "\" is one of the files to read (\"" +
+                                  pdf + "\")"),
+                  std::string::npos)
+            << result.Err;
+        EXPECT_EQ(ReadFile(pdf), pdfBytes);
+    }
+    // Another name is written as before.
+    const std::string csv = dir.filePath("ledger.csv").toStdString();
+    EXPECT_EQ(RunCli({"scan", symbol, "--format", "csv", "-o", csv}).ExitCode, 0);
+    EXPECT_NE(ReadFile(csv).find("\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.filePath("ledger (incomplete).csv").toStdString()));
+}
+
+// A page that renders for minutes is ended by the page's time and named; the
+// next file is read. A file over its own time is named the same way.
+TEST(CliScan, APageOrAFileOverItsTimeIsNamedAndTheNextFileRead) {
+    QTemporaryDir dir;
+    const std::string slow = dir.filePath("slow.pdf").toStdString();
+    std::ofstream(slow, std::ios::binary) << trelvanic::test::SlowToRenderPdf();
+    const std::string symbol = dir.filePath("s.png").toStdString();
+    ASSERT_TRUE(SymbolOf({"--barcode-number", "9"}).save(QString::fromStdString(symbol)));
+    struct TCase {
+        const char* Option;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"--page-seconds", "Cannot read page 1 of \"" + slow +
+                               "\": reading the page took longer than the limit of 1 second."},
+        {"--file-seconds",
+         "Cannot read \"" + slow + "\": reading it took longer than the limit of 1 second."},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Option);
+        const auto result = RunCli({"scan", slow, symbol, test.Option, "1"});
+        EXPECT_EQ(result.ExitCode, 1) << result.Err;
+        EXPECT_NE(result.Err.find(test.Message), std::string::npos) << result.Err;
+        EXPECT_NE(result.Out.find("条码编号：9"), std::string::npos) << result.Out;
+    }
+    const auto wrong = RunCli({"scan", symbol, "--page-seconds", "0"});
+    EXPECT_EQ(wrong.ExitCode, 2) << wrong.Err;
+}
+
+// The report is written as files are done: a run killed while a file is
+// being read keeps what the files before gave, on standard output and, for
+// -o, in "FILE (incomplete)", the report's own name left untouched.
+TEST(CliScan, ARunKilledWhileReadingKeepsTheFilesDoneBefore) {
+    QTemporaryDir dir;
+    const std::string symbol = dir.filePath("s.png").toStdString();
+    ASSERT_TRUE(SymbolOf({"--barcode-number", "K-1"}).save(QString::fromStdString(symbol)));
+    const std::string text = dir.filePath("note.txt").toStdString();
+    std::ofstream(text) << "not a picture";
+    const std::string slow = dir.filePath("slow.pdf").toStdString();
+    std::ofstream(slow, std::ios::binary) << trelvanic::test::SlowToRenderPdf();
+    const std::string report = dir.filePath("report.json").toStdString();
+    const std::string out = dir.filePath("out").toStdString();
+
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "-o" : "standard output");
+        // The note's error comes on standard error after the symbol's file
+        // was done, while the slow file is still ahead.
+        int errors[2];
+        ASSERT_EQ(::pipe(errors), 0);
+        std::vector<std::string> args{TRELVANIC_CLI, "scan",     symbol, text,
+                                      slow,          "--format", "json"};
+        if (toFile) args.insert(args.end(), {"-o", report});
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+        posix_spawn_file_actions_addclose(&actions, errors[0]);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(errors[1]);
+        std::string err;
+        char buffer[256];
+        while (err.find("note.txt") == std::string::npos) {
+            const ssize_t got = ::read(errors[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            err.append(buffer, static_cast<size_t>(got));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(errors[0]);
+        ASSERT_NE(err.find("note.txt"), std::string::npos) << err;
+
+        const std::string kept =
+            toFile ? ReadFile(dir.filePath("report (incomplete).json").toStdString())
+                   : ReadFile(out);
+        EXPECT_EQ(kept.rfind("[\n  {\"file\": \"" + symbol + "\", \"page\": 1", 0), 0u) << kept;
+        EXPECT_NE(kept.find("\"BarcodeNumber\": \"K-1\""), std::string::npos) << kept;
+        EXPECT_FALSE(std::filesystem::exists(report));
+    }
 }
 
 } // namespace

@@ -8,14 +8,20 @@
 // (seen within minutes of fuzzing; not ours to mend), which would make this
 // run fail by chance. tests/reading checks the finder on real and broken pages.
 //
+// The same bytes are then taken as what a page reader gone wrong might answer
+// (page_exchange.h): the program reads any of it as messages or as garbage,
+// never past what came.
+//
 // Input layout: the file's bytes; the format is told by the first of them.
 // The seeds (corpus/scan_pages_fuzz) are small symbols and pictures made as
 // the fixtures of tests/reading make them: PNG, JPEG, TIFF and PDF layouts,
 // and a PNG cut short.
 #include "exception.h"
 #include "fuzz_check.h"
+#include "page_exchange.h"
 #include "scan_pages.h"
 
+#include <optional>
 #include <string_view>
 
 // Read by LeakSanitizer: poppler loads fontconfig's configuration once and
@@ -60,5 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(std::string_view(error.what()).find("\"fuzzed scan\"") !=
                      std::string_view::npos);
     }
+    TReaderMessages answers;
+    answers.Append(std::string_view(reinterpret_cast<const char*>(data), size));
+    while (const std::optional<TReaderMessage> message = answers.Next())
+        FUZZ_REQUIRE(message->Cuts.empty() || message->Cuts.size() == message->Symbols.size());
     return 0;
 }

@@ -6,3 +6,6 @@ add_dependencies(isolated_symbol_finder_test trelvanic-page-reader failing_page_
 target_compile_definitions(isolated_symbol_finder_test PRIVATE
   TRELVANIC_FAILING_PAGE_READER="$<TARGET_FILE:failing_page_reader>"
   TRELVANIC_DECODER_FAULT_PAGE="${CMAKE_CURRENT_SOURCE_DIR}/reading/fixtures/decoder_fault_page.png")
+add_dependencies(isolated_scan_file_test trelvanic-page-reader failing_page_reader)
+target_compile_definitions(isolated_scan_file_test PRIVATE
+  TRELVANIC_FAILING_PAGE_READER="$<TARGET_FILE:failing_page_reader>")

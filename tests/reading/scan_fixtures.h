@@ -398,6 +398,19 @@ inline std::string HandWrittenPdf(const std::vector<std::string>& objects,
     return pdf;
 }
 
+// One page that poppler renders for minutes though the file is small: near
+// the pixel limit at 300 dpi (9584 x 12084), filled whole, smoothed, again
+// and again.
+inline std::string SlowToRenderPdf(int fills = 400) {
+    std::string content;
+    for (int i = 0; i < fills; ++i)
+        content += (i % 2 ? "0.3 g " : "0.7 g ") + std::string("0 0 2300 2900 re f\n");
+    return HandWrittenPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 2300 2900] /Contents 4 0 R >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream"});
+}
+
 // A page a picture, each pixel a point, 36 points from the page's edges; with
 // a text line in a font the file does not hold, as a scan's recognised text
 // is, for which poppler asks the system's fonts.

@@ -14,8 +14,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -340,6 +342,87 @@ TEST(ScanPagesTest, RefusesABadFileNamingIt) {
         // Refused before anything large is decoded or allocated.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     }
+}
+
+// A white page stored as one strip, with the strip's offset
+// moved to `fromTheEnd` bytes before the file's end when given: the file
+// then ends within the strip.
+std::string OneStripTiff(uint32_t width, uint32_t height, std::optional<uint32_t> fromTheEnd = {}) {
+    QTemporaryFile file;
+    if (!file.open()) return {};
+    const std::string path = file.fileName().toStdString();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    // Stored as it is when it is to be cut, so that what is missing is read.
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION,
+                 fromTheEnd ? COMPRESSION_NONE : COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    const std::vector<uint8_t> row(width, 255);
+    for (uint32_t y = 0; y < height; ++y)
+        TIFFWriteScanline(tiff, const_cast<uint8_t*>(row.data()), y, 0);
+    TIFFClose(tiff);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!fromTheEnd) return bytes;
+    // Little-endian classic TIFF: the first directory's StripOffsets entry.
+    uint32_t directory = 0;
+    std::memcpy(&directory, bytes.data() + 4, 4);
+    uint16_t entries = 0;
+    std::memcpy(&entries, bytes.data() + directory, 2);
+    for (uint16_t e = 0; e < entries; ++e) {
+        char* entry = bytes.data() + directory + 2 + 12 * e;
+        uint16_t tag = 0;
+        std::memcpy(&tag, entry, 2);
+        const auto offset = static_cast<uint32_t>(bytes.size() - *fromTheEnd);
+        if (tag == TIFFTAG_STRIPOFFSETS) std::memcpy(entry + 8, &offset, 4);
+    }
+    return bytes;
+}
+
+// What stopped a page is said as it is: memory by its limit, a file that
+// ends within a page's data as that, not as a scanline number libtiff
+// never reached.
+TEST(ScanPagesTest, AMessageNamesTheCauseAsItIs) {
+    TScanLimits small;
+    small.ReaderBytes = uint64_t{80} << 20;
+    const std::string progressive = JpegOf(Ramp(3000, 3000), EJpegLayout::ColourProgressive);
+    const std::string oneStrip = OneStripTiff(6000, 4000);
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        TScanLimits Limits;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        // Its coefficients (27 MB) do not fit beside the page in 80 MiB.
+        {"progressive.jpg", progressive, small,
+         "Cannot read \"progressive.jpg\": the page needs more memory than the limit of 80 MiB "
+         "allows."},
+        // Its strip (24 MB) is one allocation above what 80 MiB leaves.
+        {"one strip.tif", oneStrip, small,
+         "Cannot read page 1 of \"one strip.tif\": the page needs more memory than the limit of "
+         "80 MiB allows."},
+        {"ends in its strip.tif",
+         OneStripTiff(300, 200, 100),
+         {},
+         "Cannot read page 1 of \"ends in its strip.tif\": the TIFF data is damaged (the file "
+         "ends within the page's data: 100 of "},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const std::string message = MessageOf([&] {
+            ReadScanPages(test.Bytes, test.Name, test.Limits,
+                          [](int32_t, const TGrayPage&) { return true; });
+        });
+        EXPECT_EQ(message.substr(0, test.Message.size()), test.Message) << message;
+    }
+    // Within the usual limits both are read.
+    EXPECT_EQ(ReadPages(progressive, "progressive.jpg").size(), 1u);
+    EXPECT_EQ(ReadPages(oneStrip, "one strip.tif").size(), 1u);
 }
 
 // The pages before a faulty one are handed over, and the message names the

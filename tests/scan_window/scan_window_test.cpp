@@ -25,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,7 @@ TEST_F(ScanWindowTest, APageTheDecoderFailsOnEndsNeitherTheWindowNorTheReading) 
         << messages[0].toStdString();
 }
 
-TEST_F(ScanWindowTest, CancelStopsALongReadAfterThePageBeingRead) {
+TEST_F(ScanWindowTest, CancelStopsALongReadKeepingThePagesRead) {
     std::vector<std::string> records;
     for (int page = 1; page <= 30; ++page)
         records.push_back(DocumentRecord("P-" + std::to_string(page)));
@@ -226,6 +227,27 @@ TEST_F(ScanWindowTest, CancelStopsALongReadAfterThePageBeingRead) {
     ASSERT_EQ(Window.Rows().size(), read + 1);
     EXPECT_EQ(ScanCellText(Window.Rows().back().Symbol, ScanFirstFieldColumn), "W-0001");
     EXPECT_EQ(Window.ProgressLabel->text(), "读取完毕：1 个文件，找到 1 个条码。");
+}
+
+// A page that takes minutes to render: Cancel ends its reader at once
+// instead of waiting for the page, and closing the window does the same.
+TEST_F(ScanWindowTest, CancelAndCloseEndThePageBeingReadAtOnce) {
+    const QString slow = Write("slow.pdf", SlowToRenderPdf());
+    QSignalSpy finished(&Window, &TScanWindow::ReadingFinished);
+    Window.ReadFiles({slow});
+    QTRY_VERIFY_WITH_TIMEOUT(Window.ProgressLabel->text().startsWith("正在读取“slow.pdf”第 1 页"),
+                             60000);
+    QTest::mouseClick(Window.CancelButton, Qt::LeftButton);
+    // Well before the page's time (30 seconds) would end it.
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(MessagesOf(Window), QStringList{"已取消：“slow.pdf”只读了前 0 页。"});
+
+    // A window closed while the page is read is gone as soon.
+    auto closing = std::make_unique<TScanWindow>();
+    closing->ReadFiles({slow});
+    QTRY_VERIFY_WITH_TIMEOUT(closing->ProgressLabel->text().startsWith("正在读取“slow.pdf”第 1 页"),
+                             60000);
+    closing.reset();
 }
 
 TEST_F(ScanWindowTest, PasteReadsAPictureOrTheCopiedFiles) {
