@@ -54,7 +54,7 @@ int ReadFile() {
         switch (pages[at]) {
         case 'S':
             Answer(PageReadMessage(
-                page, {{"page " + std::to_string(page), {}}},
+                page, {{"page " + std::to_string(page), false, {}}},
                 request->WithCuts
                     ? std::vector<TSymbolCut>{{{1, 1, {static_cast<uint8_t>(page)}}, {}}}
                     : std::vector<TSymbolCut>{}));
