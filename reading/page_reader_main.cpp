@@ -88,9 +88,14 @@ std::optional<TFileRequest> ReadRequest() {
 // The system's bound behind the decoders' own: memory for the whole process
 // (a page above it fails its allocation), and processor time a little past
 // the file's wall-clock time, for a program that could not end this one.
+// Under AddressSanitizer or ThreadSanitizer the address space holds their
+// shadow memory, terabytes reserved at start: there the decoders' own bounds
+// are the only ones.
 void LimitThisProcess(const TScanLimits& limits) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const rlimit memory{limits.ReaderBytes, limits.ReaderBytes};
     ::setrlimit(RLIMIT_AS, &memory);
+#endif
     const rlim_t seconds = static_cast<rlim_t>(limits.FileSeconds) + 5;
     const rlimit processor{seconds, seconds + 5};
     ::setrlimit(RLIMIT_CPU, &processor);

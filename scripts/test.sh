@@ -15,7 +15,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" -j"$(nproc)" --output-on-failure --no-tests=error
 echo "== ThreadSanitizer tests"
 "$root/scripts/build.sh" build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVANIC_SANITIZE_THREAD=ON \
-  -DTRELVANIC_TESTS=ON --target batch_run_test isolated_symbol_finder_test
+  -DTRELVANIC_TESTS=ON --target thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan_suppressions.txt \
   ctest --test-dir "$root/build/tsan" -j"$(nproc)" --output-on-failure --no-tests=error
 echo "== fuzz targets (clang, libFuzzer)"

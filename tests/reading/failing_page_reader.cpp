@@ -24,6 +24,14 @@ void Answer(const std::string& answer) {
     std::fflush(stdout);
 }
 
+// A crash as the system reports it, a segmentation fault, also under
+// AddressSanitizer, which would otherwise catch the signal and abort.
+[[noreturn]] void Crash() {
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
+    std::abort();
+}
+
 [[noreturn]] void Hang() {
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -47,7 +55,7 @@ int ReadFile() {
     pages.resize(static_cast<size_t>(::pread(FileDescriptor, pages.data(), pages.size(), 0)));
     for (size_t at = 0; at < pages.size(); ++at) {
         const auto page = static_cast<int32_t>(at + 1);
-        if (pages[at] == 'X') std::raise(SIGSEGV);
+        if (pages[at] == 'X') Crash();
         if (pages[at] == 'W') Hang();
         if (page < request->FirstPage) continue;
         Answer(PageBegunMessage(page));
@@ -60,8 +68,7 @@ int ReadFile() {
                     : std::vector<TSymbolCut>{}));
             break;
         case 'C':
-            std::raise(SIGSEGV);
-            break;
+            Crash();
         case 'H':
             Hang();
         case 'G':
@@ -94,8 +101,7 @@ int main(int argc, char** argv) {
         return 2;
     switch (page->Pixels[0]) {
     case 1:
-        std::raise(SIGSEGV);
-        break;
+        Crash();
     case 2:
         std::abort();
     case 3:

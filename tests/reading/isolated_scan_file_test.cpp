@@ -186,9 +186,10 @@ TEST(ReadScanFileIsolatedTest, TheReaderGivesSymbolsAndCutsAndNamesAPageOverItsM
     EXPECT_EQ(cut.Picture.Height, expected.Picture.Height);
     EXPECT_EQ(cut.Picture.Pixels, expected.Picture.Pixels);
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // 48 megapixels, a page the memory of 32 MiB cannot hold: the system
-    // refuses the allocation in the reader, which names the limit.
+    // refuses the allocation in the reader, which names the limit (not under
+    // the sanitizers, whose shadow memory leaves the address space unbounded).
     const std::string over = Write(
         dir, "over.tif", TiffOf({{WhitePage(8000, 6000)}, {SymbolPage(GbkRecord("A-0003"))}}));
     TScanLimits small;
