@@ -18,6 +18,8 @@ packages=(
   libxlsxwriter-dev
   # tables of documents: .xlsx workbooks' XML
   libexpat1-dev
+  # the register: SQLite embedded, PostgreSQL's client; the server the tests start
+  libsqlite3-dev libpq-dev postgresql
   # tests: the decoder's Python binding, end-to-end document check, headless display
   python3-zxing-cpp
   libreoffice-writer-nogui poppler-utils xvfb xauth desktop-file-utils strace
