@@ -58,9 +58,7 @@ TSqliteConnection::TSqliteConnection(const std::filesystem::path& file)
     try {
         // Reading the schema finds a file that is not a database at once.
         Run("PRAGMA schema_version");
-        // Readers and one writer at once; every commit on the disk before
-        // it is reported.
-        Run("PRAGMA journal_mode=WAL");
+        // Every commit on the disk before it is reported.
         Run("PRAGMA synchronous=FULL");
         Run("PRAGMA foreign_keys=ON");
     } catch (...) {

@@ -1,7 +1,7 @@
 // The register in one SQLite file: the office's default store, on the
-// clerk's own machine. Write-ahead journal and a busy timeout, so that the
-// windows and trelvanic-cli use one file at once; the file readable by its
-// owner only.
+// clerk's own machine. A busy timeout, so that the windows and trelvanic-cli
+// use one file at once (the register turns on the write-ahead journal once
+// it knows the file is its own); the file readable by its owner only.
 #pragma once
 
 #include "sql_connection.h"
