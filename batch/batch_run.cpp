@@ -105,6 +105,7 @@ public:
                 fields.*field.Member = FieldValue(field, row.Cells[cell]);
             }
             Write(RowFiles(fields, FStems[index], FOptions.Formats), documentPath, result);
+            result.Record = BuildDocumentRecord(fields);
             // Written as typed, but a receiving office would not read it back as meant.
             for (const TFieldWarning& warning : FindFieldWarnings(fields))
                 result.Message += (result.Message.empty() ? "" : " ") + FieldWarningText(warning);

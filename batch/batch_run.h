@@ -43,6 +43,7 @@ struct TBatchRowResult {
     TBatchStatus Status = TBatchStatus::Failed;
     std::vector<std::string> Files; // names in the output folder, once all are written
     std::string Message; // why the row was not written, or what a written row warns of
+    std::string Record;  // of a written row: its symbol's record, for the register
 };
 
 // Called after every row with the rows done and the rows in all, from

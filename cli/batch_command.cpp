@@ -11,6 +11,7 @@
 #include "command_table.h"
 #include "file_identity.h"
 #include "output.h"
+#include "registration_output.h"
 #include "table_file.h"
 #include "unicode_text.h"
 
@@ -28,12 +29,14 @@ namespace {
 constexpr TOptionSpec OptionSpecs[] = {
     {"output-dir", true}, {"format", true}, {"report", true},  {"encoding", true},
     {"overwrite", false}, {"quiet", false}, {"threads", true}, {"help", false, 'h'},
+    {"register", false},  {"store", true},  {"registered-by", true}, {"again", false},
 };
 
 constexpr std::string_view Help =
     "Usage: trelvanic-cli batch TABLE [--output-dir DIR] [--format docx|png|svg|pbm ...]\n"
     "                             [--report FILE] [--encoding auto|utf-8|gbk]\n"
-    "                             [--overwrite] [--quiet] [--threads N]\n\n"
+    "                             [--overwrite] [--quiet] [--threads N]\n"
+    "                             [--register [--store STORE] [--registered-by NAME]]\n\n"
     "Turns every row of TABLE into the Word document of the window's export and/or\n"
     "the symbol's picture. TABLE is CSV (GBK as Excel and WPS save it on Chinese\n"
     "Windows, or UTF-8 with or without a byte order mark; \"-\" reads standard input)\n"
@@ -61,14 +64,19 @@ constexpr std::string_view Help =
     "                     such a row is not written and the report says why\n"
     "  --quiet            no progress line on a terminal, no summary\n"
     "  --threads N        rows worked on at once (default: one a core)\n"
+    "  --register         register every row written as a sent document, once all\n"
+    "                     are on the disk; a line a row on standard error names its\n"
+    "                     entry (see trelvanic-cli register --help for --store,\n"
+    "                     --registered-by and --again)\n"
     "  -h, --help         print this help\n\n"
     "A row that cannot be made (a character outside GBK, a record too big for one\n"
     "symbol, more cells than the header, a file that is its own document) is\n"
     "reported with the window's message and leaves the folder as it was; the\n"
     "others go on. Every symbol is read back before it is written. Files appear\n"
     "whole or not at all.\n\n"
-    "Exit codes: 0 every row written, 5 some rows not (see the report), 1 the\n"
-    "table or the report cannot be read or written, 2 usage error.\n";
+    "Exit codes: 0 every row written, 5 some rows not (see the report), 8 --register:\n"
+    "some rows written were in the register already, 1 the table, the report or the\n"
+    "register cannot be read or written, 2 usage error.\n";
 
 std::vector<TBatchFormat> Formats(const TCommandLine& line) {
     std::vector<TBatchFormat> formats;
@@ -153,6 +161,7 @@ void RunBatchCommand(std::span<const std::string> args) {
         throw CliError(ExitCode::Failure, "The report \"" + report +
                                               "\" is already there; give --overwrite to replace "
                                               "it, or another --report.");
+    const std::unique_ptr<TCliRegister> store = OpenCliRegisterIfAsked(line);
     // A header that names no field is refused before the rows are read.
     const TTable table = ReadTableFile(source, encoding, {}, FieldColumns);
     if (source != "-") {
@@ -186,6 +195,21 @@ void RunBatchCommand(std::span<const std::string> args) {
     size_t failed = 0;
     for (const TBatchRowResult& result : results)
         if (result.Status != TBatchStatus::Written) ++failed;
+    // Registered once every row's files are on the disk.
+    bool anyUnregistered = false;
+    if (store) {
+        std::vector<TNewEntry> sent;
+        std::vector<std::string> whats;
+        const std::string tableName = source == "-" ? "" : ShownText(source);
+        for (const TBatchRowResult& result : results) {
+            if (result.Status != TBatchStatus::Written) continue;
+            sent.push_back({TDirection::Sent, result.Record,
+                            {TSourceKind::Batch, tableName, 0, static_cast<int64_t>(result.Row)}});
+            whats.push_back((tableName.empty() ? "standard input" : tableName) + " row " +
+                            std::to_string(result.Row));
+        }
+        anyUnregistered = RegisterEntries(*store, sent, whats, stderr);
+    }
     if (!quiet)
         std::fprintf(stderr, "Wrote %zu of %zu rows into \"%s\"; the report is \"%s\".\n",
                      results.size() - failed, results.size(),
@@ -194,4 +218,8 @@ void RunBatchCommand(std::span<const std::string> args) {
         throw CliError(ExitCode::RowsFailed, std::to_string(failed) +
                                                  (failed == 1 ? " row was" : " rows were") +
                                                  " not written; the report says why.");
+    if (anyUnregistered)
+        throw CliError(ExitCode::AlreadyRegistered,
+                       "Some rows were written but not registered: the register has them, or "
+                       "their barcode numbers, already (named above).");
 }

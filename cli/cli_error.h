@@ -20,6 +20,7 @@ enum class ExitCode : int {
     RowsFailed = 5,   // batch: some rows were not written (named in the report)
     NoSymbol = 6,     // scan: some file held no symbol
     Misread = 7,      // a picture did not read back as its bytes: nothing was written
+    AlreadyRegistered = 8, // some documents were in the register already; the rest were registered
 };
 
 class CliError : public Exception {

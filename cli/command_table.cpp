@@ -19,6 +19,8 @@ std::span<const TCliCommand> CliCommands() {
                     RunScanCommand},
         TCliCommand{"batch", "turn a table of documents (CSV, .xlsx) into documents and symbols",
                     RunBatchCommand},
+        TCliCommand{"register", "the office's register of documents sent and received",
+                    RunRegisterCommand},
     };
     return commands;
 }

@@ -23,3 +23,4 @@ void RunFieldsCommand(std::span<const std::string> args);
 void RunStampCommand(std::span<const std::string> args);
 void RunScanCommand(std::span<const std::string> args);
 void RunBatchCommand(std::span<const std::string> args);
+void RunRegisterCommand(std::span<const std::string> args);

@@ -13,6 +13,7 @@
 #include "field_warnings.h"
 #include "gbk_codec.h"
 #include "output.h"
+#include "registration_output.h"
 #include "picture_formats.h"
 #include "symbol_output.h"
 
@@ -31,7 +32,11 @@
 
 namespace {
 
-constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 7>{{
+constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 11>{{
+    {"register", false},
+    {"store", true},
+    {"registered-by", true},
+    {"again", false},
     {"output", true},
     {"output-dir", true},
     {"png", true},
@@ -61,6 +66,10 @@ std::string Help() {
            "  --line-height N    its row height in modules, 1 to 10 (default 2)\n"
            "  --opener PROGRAM   run PROGRAM with the document's path once it is written\n"
            "  -h, --help         print this help\n\n"
+           "Register (trelvanic-cli register) the document as sent once it is written:\n" +
+           std::string(RegisterSwitchHelp) + std::string(RegisterOptionsHelp) +
+           "A barcode number the register has issued with another record leaves the\n"
+           "document written but not registered (exit 8), unless --again.\n\n"
            "The symbol is a vector picture (EMF) at its exact size inside a quiet zone of\n"
            "two modules. It is read back before anything is written; a symbol that does\n"
            "not read back as its record leaves nothing written (exit 7).\n"
@@ -111,6 +120,7 @@ void RunDocumentCommand(std::span<const std::string> args) {
     geometry.LineHeight = line.Integer("line-height", 1, 10).value_or(geometry.LineHeight);
     const TDocumentFields fields = ReadFieldOptions(line);
     PrintWarnings(RecordFieldWarnings(fields));
+    const std::unique_ptr<TCliRegister> store = OpenCliRegisterIfAsked(line);
 
     // Everything is made, and read back, before anything is written.
     const std::string content = WriteDocx(BuildExportDocument(fields, geometry));
@@ -128,4 +138,5 @@ void RunDocumentCommand(std::span<const std::string> args) {
     }
     if (png) WriteOutput(*png, picture);
     if (opener) Open(*opener, path);
+    RegisterWrittenDocument(store.get(), BuildDocumentRecord(fields), TSourceKind::Export, path);
 }

@@ -23,7 +23,8 @@ std::string ToolHelp() {
             "Exit codes: 0 success, 1 input, output or conversion failure, 2 usage error,\n"
             "3 the text is too big for one symbol, 4 bad raw codewords, 5 batch: some rows\n"
             "not written, 6 scan: some file held no document barcode, 7 a symbol did not\n"
-            "read back as its bytes (nothing written).\n";
+            "read back as its bytes (nothing written), 8 some documents were already in the\n"
+            "register (the rest were registered).\n";
     return help;
 }
 

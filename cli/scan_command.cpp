@@ -7,12 +7,15 @@
 #include "exception.h"
 #include "isolated_scan_file.h"
 #include "output.h"
+#include "registration_output.h"
 #include "file_identity.h"
 #include "scan_report.h"
 #include "scan_source.h"
 #include "streamed_report.h"
+#include "unicode_text.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,7 +24,8 @@ namespace {
 
 constexpr TOptionSpec OptionSpecs[] = {
     {"format", true},       {"output", true, 'o'}, {"page-seconds", true},
-    {"file-seconds", true}, {"help", false, 'h'},
+    {"file-seconds", true}, {"help", false, 'h'},  {"register", false},
+    {"store", true},        {"registered-by", true}, {"again", false},
 };
 
 // Up to a day: a budget is a bound, not a schedule.
@@ -29,7 +33,8 @@ constexpr int32_t MostSeconds = 86'400;
 
 constexpr std::string_view Help =
     "Usage: trelvanic-cli scan FILE... [--format text|json|csv] [--output FILE]\n"
-    "                          [--page-seconds N] [--file-seconds N]\n\n"
+    "                          [--page-seconds N] [--file-seconds N]\n"
+    "                          [--register [--store STORE] [--registered-by NAME] [--again]]\n\n"
     "Reads the document barcodes (PDF417) on scans and PDFs back into the fourteen\n"
     "fields: PNG, JPEG, TIFF (every page) and PDF (every page, rendered at 300 dpi).\n"
     "One entry per symbol found, in file and page order.\n\n"
@@ -44,6 +49,9 @@ constexpr std::string_view Help =
     "                  \"FILE (incomplete)\", which a stopped run leaves behind)\n"
     "  --page-seconds N  time for a page, rendered and searched (default 30)\n"
     "  --file-seconds N  time for a whole file (default 600)\n"
+    "  --register      register every symbol read as a received document, as each\n"
+    "                  file is done (trelvanic-cli register); one line a symbol on\n"
+    "                  standard error says its entry, or the entry it matches\n"
     "  -h, --help      print this help\n\n"
     "Each file is read in a process of its own, within 512 MiB of memory: a page\n"
     "that crashes the reader, needs more or takes longer than its time is named on\n"
@@ -52,7 +60,8 @@ constexpr std::string_view Help =
     "A record holding a caret inside a value is ambiguous: only the fields every\n"
     "reading agrees on are given, and the problem is named.\n\n"
     "Exit codes: 0 every file gave a symbol, 6 some file gave none (listed on\n"
-    "standard error), 1 a file could not be read, 2 usage error.\n";
+    "standard error), 8 --register: some symbols were in the register already,\n"
+    "1 a file could not be read or the register used, 2 usage error.\n";
 
 } // namespace
 
@@ -81,6 +90,9 @@ void RunScanCommand(std::span<const std::string> args) {
     const EScanReportFormat reportFormat = format == "json"  ? EScanReportFormat::Json
                                            : format == "csv" ? EScanReportFormat::Csv
                                                              : EScanReportFormat::Text;
+    // The register first: one that cannot be used stops the command before any reading.
+    const std::unique_ptr<TCliRegister> store = OpenCliRegisterIfAsked(line);
+    bool anyUnregistered = false;
     TStreamedReport report(output);
     report.Add(ScanReportHead(reportFormat));
     bool anySymbol = false;
@@ -114,6 +126,18 @@ void RunScanCommand(std::span<const std::string> args) {
             anySymbol = true;
         }
         report.Add(entries);
+        if (store && !symbols.empty()) {
+            std::vector<TNewEntry> received;
+            for (const TScannedSymbol& symbol : symbols) {
+                received.push_back({TDirection::Received, symbol.Record,
+                                    {TSourceKind::Scan, ShownText(file), symbol.Page, 0}});
+            }
+            std::vector<std::string> whats;
+            for (const TScannedSymbol& symbol : symbols) {
+                whats.push_back(ShownText(file) + " page " + std::to_string(symbol.Page));
+            }
+            anyUnregistered |= RegisterEntries(*store, received, whats, stderr);
+        }
         if (failed)
             unreadable = true;
         else if (symbols.empty())
@@ -126,4 +150,7 @@ void RunScanCommand(std::span<const std::string> args) {
     if (unreadable) throw CliError(ExitCode::Failure, "Some files could not be read.");
     if (!withoutSymbols.empty())
         throw CliError(ExitCode::NoSymbol, "Some files hold no document barcode.");
+    if (anyUnregistered)
+        throw CliError(ExitCode::AlreadyRegistered,
+                       "Some symbols were in the register already (named above); the rest were registered.");
 }

@@ -6,6 +6,7 @@
 #include "command_table.h"
 #include "distinct_output.h"
 #include "document_record.h"
+#include "registration_output.h"
 #include "docx_stamp_file.h"
 #include "field_options.h"
 #include "field_warnings.h"
@@ -22,7 +23,11 @@
 
 namespace {
 
-constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 7>{{
+constexpr auto OptionSpecs = WithFieldOptions(std::array<TOptionSpec, 11>{{
+    {"register", false},
+    {"store", true},
+    {"registered-by", true},
+    {"again", false},
     {"output", true},
     {"replace", false},
     {"corner", true},
@@ -59,7 +64,9 @@ std::string Help() {
            "  --module-mm X      the symbol's module width, 0.05 to 10 millimetres (default\n"
            "                     0.2646, 1/96 inch, as the window's)\n"
            "  -h, --help         print this help\n\n"
-           "A symbol that does not fit in the margin there is still stamped, with a warning on\n"
+           "Register (trelvanic-cli register) the document as sent once it is stamped:\n" +
+           std::string(RegisterSwitchHelp) + std::string(RegisterOptionsHelp) +
+           "\nA symbol that does not fit in the margin there is still stamped, with a warning on\n"
            "standard error. The symbol is read back before anything is written; one that does\n"
            "not read back as its record leaves nothing written (exit 7). A record too long\n"
            "for one symbol is refused with \"The text is too big\" (exit 3).\n";
@@ -113,6 +120,7 @@ void RunStampCommand(std::span<const std::string> args) {
     geometry.ModuleMillimetres = ModuleMillimetres(line).value_or(geometry.ModuleMillimetres);
     const TDocumentFields fields = ReadFieldOptions(line);
     PrintWarnings(RecordFieldWarnings(fields));
+    const std::unique_ptr<TCliRegister> store = OpenCliRegisterIfAsked(line);
 
     // Everything is made, and the symbol read back, before anything is written.
     const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(fields), geometry);
@@ -120,4 +128,5 @@ void RunStampCommand(std::span<const std::string> args) {
         replace ? StampReplaceTarget(input) : std::filesystem::path(*output);
     const TStampResult stamped = StampDocxFileTo(input, target, symbol, position);
     PrintWarnings(stamped.Placement.Warnings);
+    RegisterWrittenDocument(store.get(), BuildDocumentRecord(fields), TSourceKind::Stamp, target.string());
 }

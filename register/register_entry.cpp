@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::array<std::pair<TSourceKind, std::string_view>, 6> SourceKindNames{{
-    {TSourceKind::Window, "window"},
+    {TSourceKind::Export, "export"},
     {TSourceKind::Batch, "batch"},
     {TSourceKind::Stamp, "stamp"},
     {TSourceKind::Scan, "scan"},

@@ -20,7 +20,7 @@ std::optional<TDirection> DirectionOfName(std::string_view name);
 
 // Where a registration came from.
 enum class TSourceKind {
-    Window,  // the main window's export
+    Export,  // the export document: the main window, trelvanic-cli document
     Batch,   // a row of a batch table
     Stamp,   // a symbol stamped into the clerk's document
     Scan,    // a symbol read from a scan or PDF page

@@ -21,7 +21,7 @@ packages=(
   # the register: SQLite embedded, PostgreSQL's client; the server the tests start
   libsqlite3-dev libpq-dev postgresql
   # tests: the decoder's Python binding, end-to-end document check, headless display
-  python3-zxing-cpp
+  python3-zxing-cpp python3-openpyxl
   libreoffice-writer-nogui poppler-utils xvfb xauth desktop-file-utils strace
   # the Debian package: its checker, the AppStream validator, the window seen on Xvfb
   lintian appstream x11-utils file

@@ -32,7 +32,7 @@ TNewEntry Received(const TDocumentFields& fields, TEntrySource source = {TSource
 }
 
 TNewEntry Sent(const TDocumentFields& fields) {
-    return {TDirection::Sent, BuildDocumentRecord(fields), {TSourceKind::Window, "", 0, 0}};
+    return {TDirection::Sent, BuildDocumentRecord(fields), {TSourceKind::Export, "", 0, 0}};
 }
 
 // 2026-12-13 and 2027-01-04, noon UTC.
@@ -264,6 +264,6 @@ TEST_P(OfficeRegisterTest, ClerksRegisteringAtOnceGetEveryNumberOnce) {
     for (size_t i = 0; i < serials.size(); ++i) EXPECT_EQ(serials[i], int64_t(i + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, OfficeRegisterTest, testing::Values(TSqlDialect::Sqlite), DialectName);
+INSTANTIATE_TEST_SUITE_P(Stores, OfficeRegisterTest, EveryStore, DialectName);
 
 } // namespace

@@ -3,8 +3,9 @@
 // PostgreSQL server the tests start.
 #pragma once
 
+#include "postgres_server.h"
 #include "sql_connection.h"
-#include "sqlite_connection.h"
+#include "store_location.h"
 
 #include <gtest/gtest.h>
 
@@ -35,21 +36,19 @@ public:
 // One store a test uses, opened as often as the test needs connections.
 class TTestStore {
 public:
-    explicit TTestStore(TSqlDialect dialect) : FDialect(dialect) {
-        Location = (FFolder.Path / "register.sqlite3").string();
-    }
+    explicit TTestStore(TSqlDialect dialect)
+        : Location(dialect == TSqlDialect::Sqlite ? (Folder.Path / "register.sqlite3").string()
+                                                  : FreshPostgresDatabase()) {}
 
-    std::unique_ptr<TSqlConnection> Open() const {
-        return std::make_unique<TSqliteConnection>(Location);
-    }
+    std::unique_ptr<TSqlConnection> Open() const { return ConnectToStore(Location); }
 
+    // A folder for the test's other files (and the SQLite store's).
+    TTestFolder Folder;
     // The file of an SQLite store, or the connection string of a database.
     std::string Location;
-
-private:
-    TSqlDialect FDialect;
-    TTestFolder FFolder;
 };
+
+inline const auto EveryStore = testing::Values(TSqlDialect::Sqlite, TSqlDialect::Postgres);
 
 inline std::string DialectName(const testing::TestParamInfo<TSqlDialect>& info) {
     return info.param == TSqlDialect::Sqlite ? "Sqlite" : "Postgres";
