@@ -94,14 +94,41 @@ std::string TimeWithOffset(std::time_t time) {
     return text;
 }
 
-} // namespace
+// The values of an entry's row, in EntryColumns' order, then the local
+// date of registration and the text searched.
+std::vector<TSqlValue> RowOfEntry(const TRegisterEntry& entry) {
+    std::vector<TSqlValue> row{entry.Id,
+                               std::string(DirectionName(entry.Direction)),
+                               entry.Year,
+                               entry.Serial,
+                               entry.RegisteredAt,
+                               entry.RegisteredBy,
+                               std::string(SourceKindName(entry.Source.Kind)),
+                               entry.Source.File,
+                               entry.Source.Page,
+                               entry.Source.Row,
+                               TSqlBytes{entry.Record}};
+    for (const TDocumentFieldInfo& field : DocumentFieldInfos) {
+        row.emplace_back(TSqlBytes{entry.Parsed.Fields.*field.Member});
+    }
+    int64_t read = 0;
+    for (size_t i = 0; i < entry.Parsed.Read.size(); ++i) read |= int64_t{entry.Parsed.Read[i]} << i;
+    std::string problems;
+    for (const std::string& problem : entry.Parsed.Problems) {
+        problems += (problems.empty() ? "" : "\n") + problem;
+    }
+    row.emplace_back(read);
+    row.emplace_back(int64_t{entry.Parsed.Ambiguous});
+    row.emplace_back(std::move(problems));
+    row.emplace_back(entry.RepeatOf ? TSqlValue(*entry.RepeatOf) : TSqlValue());
+    row.emplace_back(entry.SignedBy);
+    row.emplace_back(entry.Handling);
+    row.emplace_back(entry.RegisteredAt.substr(0, 10));
+    row.emplace_back(SearchText(entry.Parsed.Fields));
+    return row;
+}
 
-// The next numbers, read once per transaction: no other clerk writes while
-// it is open.
-struct TOfficeRegister::TNumbering {
-    std::optional<int64_t> LastId;
-    std::map<std::pair<std::string, int64_t>, int64_t> LastSerial;
-};
+} // namespace
 
 TOfficeRegister::TOfficeRegister(std::unique_ptr<TSqlConnection> connection)
     : FConnection(std::move(connection)) {
@@ -112,112 +139,202 @@ TOfficeRegister::TOfficeRegister(std::unique_ptr<TSqlConnection> connection)
     }
 }
 
-std::optional<int64_t> TOfficeRegister::Match(const TNewEntry& entry, const TParsedRecord& parsed,
-                                              TRegistration& result) {
-    const TSqlValue direction = std::string(DirectionName(entry.Direction));
-    const auto first = [&](const std::string& sql, std::vector<TSqlValue> params) -> std::optional<int64_t> {
-        const std::vector<TSqlRow> rows = FConnection->Run(sql, params);
-        if (rows.empty()) return std::nullopt;
-        return Integer(rows[0].at(0));
-    };
-    result = TRegistration::AlreadyRegistered;
-    if (auto same = first("SELECT id FROM register_entries WHERE direction = ? AND record = ? "
-                          "ORDER BY id LIMIT 1",
-                          {direction, TSqlBytes{entry.Record}})) {
-        return same;
-    }
-    const TDocumentFields& fields = parsed.Fields;
-    if (entry.Direction == TDirection::Received) {
-        if (fields.IssuingUnit.empty() || fields.DocumentNumber.empty()) return std::nullopt;
-        return first("SELECT id FROM register_entries WHERE direction = ? AND issuing_unit = ? AND "
-                     "document_number = ? ORDER BY id LIMIT 1",
-                     {direction, TSqlBytes{fields.IssuingUnit}, TSqlBytes{fields.DocumentNumber}});
-    }
-    if (fields.BarcodeNumber.empty()) return std::nullopt;
-    result = TRegistration::NumberIssued;
-    return first("SELECT id FROM register_entries WHERE direction = ? AND barcode_number = ? "
-                 "ORDER BY id LIMIT 1",
-                 {direction, TSqlBytes{fields.BarcodeNumber}});
+namespace {
+
+// "(?, ?, ?)" for `count` values.
+std::string Placeholders(size_t count) {
+    std::string list = "(";
+    for (size_t i = 0; i < count; ++i) list += i ? ", ?" : "?";
+    return list + ")";
 }
 
-TRegisterOutcome TOfficeRegister::RegisterOne(const TNewEntry& entry, const TRegisterOptions& options,
-                                              const std::string& at, TNumbering& numbering) {
-    TRegisterEntry made;
-    made.Parsed = ParseDocumentRecord(entry.Record);
-    TRegistration result = TRegistration::Registered;
-    if (const std::optional<int64_t> match = Match(entry, made.Parsed, result)) {
-        if (!options.RegisterRepeats) return {result, *Entry(*match)};
-        made.RepeatOf = match;
-    }
-    const std::string direction(DirectionName(entry.Direction));
-    const int64_t year = std::stoll(at.substr(0, at.find('-')));
-    if (!numbering.LastId) {
-        numbering.LastId = Integer(FConnection->Run("SELECT COALESCE(MAX(id), 0) FROM register_entries").at(0).at(0));
-    }
-    const auto key = std::pair(direction, year);
-    auto last = numbering.LastSerial.find(key);
-    if (last == numbering.LastSerial.end()) {
-        const std::vector<TSqlValue> params{direction, year};
-        last = numbering.LastSerial
-                   .emplace(key, Integer(FConnection
-                                             ->Run("SELECT COALESCE(MAX(serial), 0) FROM "
-                                                   "register_entries WHERE direction = ? AND year = ?",
-                                                   params)
-                                             .at(0)
-                                             .at(0)))
-                   .first;
-    }
-    made.Id = ++*numbering.LastId;
-    made.Direction = entry.Direction;
-    made.Year = year;
-    made.Serial = ++last->second;
-    made.RegisteredAt = at;
-    made.RegisteredBy = options.RegisteredBy;
-    made.Source = entry.Source;
-    made.Record = entry.Record;
+// The earlier entries a chunk's documents may repeat, found in three
+// statements: by record, by issuing unit and document number (received),
+// by barcode number (sent). The first entry of each key is kept.
+struct TKnownEntries {
+    std::map<std::pair<TDirection, std::string>, int64_t> ByRecord;
+    std::map<std::pair<std::string, std::string>, int64_t> ByDocument; // received
+    std::map<std::string, int64_t> ByBarcode;                           // sent
 
-    static const std::string insert = [] {
+    void Keep(const TRegisterEntry& entry) {
+        ByRecord.emplace(std::pair(entry.Direction, entry.Record), entry.Id);
+        const TDocumentFields& fields = entry.Parsed.Fields;
+        if (entry.Direction == TDirection::Received) {
+            if (!fields.IssuingUnit.empty() && !fields.DocumentNumber.empty())
+                ByDocument.emplace(std::pair(fields.IssuingUnit, fields.DocumentNumber), entry.Id);
+        } else if (!fields.BarcodeNumber.empty()) {
+            ByBarcode.emplace(fields.BarcodeNumber, entry.Id);
+        }
+    }
+
+    // The entry the document repeats, and how.
+    std::optional<std::pair<int64_t, TRegistration>> Match(TDirection direction, const std::string& record,
+                                                           const TDocumentFields& fields) const {
+        if (auto same = ByRecord.find(std::pair(direction, record)); same != ByRecord.end())
+            return std::pair(same->second, TRegistration::AlreadyRegistered);
+        if (direction == TDirection::Received) {
+            auto document = ByDocument.find(std::pair(fields.IssuingUnit, fields.DocumentNumber));
+            if (document != ByDocument.end()) return std::pair(document->second, TRegistration::AlreadyRegistered);
+        } else if (auto number = ByBarcode.find(fields.BarcodeNumber); number != ByBarcode.end()) {
+            return std::pair(number->second, TRegistration::NumberIssued);
+        }
+        return std::nullopt;
+    }
+};
+
+void Earliest(std::map<std::pair<TDirection, std::string>, int64_t>& known, TDirection direction,
+              std::string key, int64_t id) {
+    auto [at, made] = known.emplace(std::pair(direction, std::move(key)), id);
+    if (!made) at->second = std::min(at->second, id);
+}
+
+template <class TKey>
+void Earliest(std::map<TKey, int64_t>& known, TKey key, int64_t id) {
+    auto [at, made] = known.emplace(std::move(key), id);
+    if (!made) at->second = std::min(at->second, id);
+}
+
+} // namespace
+
+std::vector<TRegisterOutcome> TOfficeRegister::RegisterChunk(std::span<const TNewEntry> entries,
+                                                             const TRegisterOptions& options) {
+    const std::string at = TimeWithOffset(options.Now ? options.Now : std::time(nullptr));
+    std::vector<TParsedRecord> parsed;
+    parsed.reserve(entries.size());
+    for (const TNewEntry& entry : entries) parsed.push_back(ParseDocumentRecord(entry.Record));
+
+    TKnownEntries known;
+    {
+        std::vector<TSqlValue> records, units, numbers, barcodes;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            records.emplace_back(TSqlBytes{entries[i].Record});
+            const TDocumentFields& fields = parsed[i].Fields;
+            if (entries[i].Direction == TDirection::Received) {
+                if (fields.IssuingUnit.empty() || fields.DocumentNumber.empty()) continue;
+                units.emplace_back(TSqlBytes{fields.IssuingUnit});
+                numbers.emplace_back(TSqlBytes{fields.DocumentNumber});
+            } else if (!fields.BarcodeNumber.empty()) {
+                barcodes.emplace_back(TSqlBytes{fields.BarcodeNumber});
+            }
+        }
+        for (const TSqlRow& row : FConnection->Run("SELECT id, direction, record FROM register_entries "
+                                                   "WHERE record IN " + Placeholders(records.size()),
+                                                   records)) {
+            Earliest(known.ByRecord, DirectionOfName(Text(row[1])).value_or(TDirection::Received),
+                     Bytes(row[2]), Integer(row[0]));
+        }
+        if (!units.empty()) {
+            // Every unit with every number: the pairs asked for among them.
+            std::vector<TSqlValue> params = units;
+            params.insert(params.end(), numbers.begin(), numbers.end());
+            for (const TSqlRow& row : FConnection->Run(
+                     "SELECT id, issuing_unit, document_number FROM register_entries WHERE direction = "
+                     "'received' AND issuing_unit IN " + Placeholders(units.size()) +
+                         " AND document_number IN " + Placeholders(numbers.size()),
+                     params)) {
+                Earliest(known.ByDocument, std::pair(Bytes(row[1]), Bytes(row[2])), Integer(row[0]));
+            }
+        }
+        if (!barcodes.empty()) {
+            for (const TSqlRow& row : FConnection->Run("SELECT id, barcode_number FROM register_entries "
+                                                       "WHERE direction = 'sent' AND barcode_number IN " +
+                                                           Placeholders(barcodes.size()),
+                                                       barcodes)) {
+                Earliest(known.ByBarcode, Bytes(row[1]), Integer(row[0]));
+            }
+        }
+    }
+
+    // The next numbers, read once: no other clerk writes while the
+    // transaction is open.
+    int64_t lastId = Integer(FConnection->Run("SELECT COALESCE(MAX(id), 0) FROM register_entries").at(0).at(0));
+    const int64_t year = std::stoll(at.substr(0, at.find('-')));
+    std::map<TDirection, int64_t> lastSerial;
+    const auto nextSerial = [&](TDirection direction) {
+        auto last = lastSerial.find(direction);
+        if (last == lastSerial.end()) {
+            const std::vector<TSqlValue> params{std::string(DirectionName(direction)), year};
+            last = lastSerial
+                       .emplace(direction, Integer(FConnection
+                                                       ->Run("SELECT COALESCE(MAX(serial), 0) FROM register_entries "
+                                                             "WHERE direction = ? AND year = ?",
+                                                             params)
+                                                       .at(0)
+                                                       .at(0)))
+                       .first;
+        }
+        return ++last->second;
+    };
+
+    std::vector<TRegisterOutcome> outcomes(entries.size());
+    std::vector<TRegisterEntry> made;
+    std::vector<int64_t> matched;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TNewEntry& entry = entries[i];
+        TRegisterEntry fresh;
+        if (const auto match = known.Match(entry.Direction, entry.Record, parsed[i].Fields)) {
+            if (!options.RegisterRepeats) {
+                outcomes[i].Result = match->second;
+                outcomes[i].Entry.Id = match->first;
+                matched.push_back(match->first);
+                continue;
+            }
+            fresh.RepeatOf = match->first;
+        }
+        fresh.Id = ++lastId;
+        fresh.Direction = entry.Direction;
+        fresh.Year = year;
+        fresh.Serial = nextSerial(entry.Direction);
+        fresh.RegisteredAt = at;
+        fresh.RegisteredBy = options.RegisteredBy;
+        fresh.Source = entry.Source;
+        fresh.Record = entry.Record;
+        fresh.Parsed = std::move(parsed[i]);
+        known.Keep(fresh);
+        outcomes[i].Entry = fresh;
+        made.push_back(std::move(fresh));
+    }
+    Insert(made);
+
+    // The entries matched, as they are in the register.
+    std::map<int64_t, const TRegisterEntry*> byId;
+    for (const TRegisterEntry& entry : made) byId[entry.Id] = &entry;
+    std::sort(matched.begin(), matched.end());
+    matched.erase(std::unique(matched.begin(), matched.end()), matched.end());
+    std::erase_if(matched, [&](int64_t id) { return byId.contains(id); });
+    const std::vector<TRegisterEntry> earlier = Entries(matched);
+    for (const TRegisterEntry& entry : earlier) byId[entry.Id] = &entry;
+    for (TRegisterOutcome& outcome : outcomes) {
+        if (outcome.Result != TRegistration::Registered) outcome.Entry = *byId.at(outcome.Entry.Id);
+    }
+    return outcomes;
+}
+
+void TOfficeRegister::Insert(std::span<const TRegisterEntry> made) {
+    // Rows a statement: SQLite binds at most 32,766 values in one.
+    constexpr size_t RowsPerStatement = 200;
+    constexpr size_t Columns = 11 + DocumentFieldInfos.size() + 8;
+    const bool sqlite = FConnection->Dialect() == TSqlDialect::Sqlite;
+    for (size_t start = 0; start < made.size(); start += RowsPerStatement) {
+        const std::span<const TRegisterEntry> rows =
+            made.subspan(start, std::min(RowsPerStatement, made.size() - start));
         std::string sql = "INSERT INTO register_entries (" + EntryColumns() +
-                          ", registered_on, search_text) VALUES (?";
-        const size_t columns = 11 + DocumentFieldInfos.size() + 6 + 2;
-        for (size_t i = 1; i < columns; ++i) sql += ", ?";
-        return sql + ")";
-    }();
-    std::vector<TSqlValue> params{made.Id,
-                                  direction,
-                                  made.Year,
-                                  made.Serial,
-                                  made.RegisteredAt,
-                                  made.RegisteredBy,
-                                  std::string(SourceKindName(made.Source.Kind)),
-                                  made.Source.File,
-                                  made.Source.Page,
-                                  made.Source.Row,
-                                  TSqlBytes{made.Record}};
-    for (const TDocumentFieldInfo& field : DocumentFieldInfos) {
-        params.emplace_back(TSqlBytes{made.Parsed.Fields.*field.Member});
+                          ", registered_on, search_text) VALUES ";
+        std::string text = "INSERT INTO register_entry_text (rowid, search_text) VALUES ";
+        std::vector<TSqlValue> params, texts;
+        params.reserve(rows.size() * Columns);
+        for (const TRegisterEntry& entry : rows) {
+            const bool first = &entry == &rows.front();
+            sql += (first ? "" : ", ") + Placeholders(Columns);
+            text += first ? "(?, ?)" : ", (?, ?)";
+            const std::vector<TSqlValue> row = RowOfEntry(entry);
+            params.insert(params.end(), row.begin(), row.end());
+            texts.emplace_back(entry.Id);
+            texts.push_back(row.back());
+        }
+        FConnection->Run(sql, params);
+        if (sqlite) FConnection->Run(text, texts);
     }
-    int64_t read = 0;
-    for (size_t i = 0; i < made.Parsed.Read.size(); ++i) read |= int64_t{made.Parsed.Read[i]} << i;
-    std::string problems;
-    for (const std::string& problem : made.Parsed.Problems) {
-        problems += (problems.empty() ? "" : "\n") + problem;
-    }
-    const std::string searched = SearchText(made.Parsed.Fields);
-    params.emplace_back(read);
-    params.emplace_back(int64_t{made.Parsed.Ambiguous});
-    params.emplace_back(problems);
-    params.emplace_back(made.RepeatOf ? TSqlValue(*made.RepeatOf) : TSqlValue());
-    params.emplace_back(std::string());
-    params.emplace_back(std::string());
-    params.emplace_back(at.substr(0, 10));
-    params.emplace_back(searched);
-    FConnection->Run(insert, params);
-    if (FConnection->Dialect() == TSqlDialect::Sqlite) {
-        const std::vector<TSqlValue> text{made.Id, searched};
-        FConnection->Run("INSERT INTO register_entry_text (rowid, search_text) VALUES (?, ?)", text);
-    }
-    return {TRegistration::Registered, std::move(made)};
 }
 
 std::vector<TRegisterOutcome> TOfficeRegister::Register(
@@ -226,17 +343,27 @@ std::vector<TRegisterOutcome> TOfficeRegister::Register(
     std::vector<TRegisterOutcome> outcomes;
     outcomes.reserve(entries.size());
     for (size_t start = 0; start < entries.size(); start += EntriesPerTransaction) {
-        const size_t end = std::min(entries.size(), start + EntriesPerTransaction);
-        const std::string at = TimeWithOffset(options.Now ? options.Now : std::time(nullptr));
+        const size_t count = std::min(entries.size() - start, EntriesPerTransaction);
         TWriteTransaction transaction(*FConnection);
-        TNumbering numbering;
-        for (size_t i = start; i < end; ++i) {
-            outcomes.push_back(RegisterOne(entries[i], options, at, numbering));
-        }
+        std::vector<TRegisterOutcome> chunk = RegisterChunk(entries.subspan(start, count), options);
         transaction.Commit();
+        outcomes.insert(outcomes.end(), std::make_move_iterator(chunk.begin()),
+                        std::make_move_iterator(chunk.end()));
         if (committed) committed(std::span(outcomes).subspan(start));
     }
     return outcomes;
+}
+
+std::vector<TRegisterEntry> TOfficeRegister::Entries(std::span<const int64_t> ids) {
+    if (ids.empty()) return {};
+    const std::vector<TSqlValue> params(ids.begin(), ids.end());
+    std::vector<TRegisterEntry> entries;
+    for (const TSqlRow& row : FConnection->Run("SELECT " + EntryColumns() + " FROM register_entries WHERE id IN " +
+                                                   Placeholders(ids.size()),
+                                               params)) {
+        entries.push_back(EntryOfRow(row));
+    }
+    return entries;
 }
 
 std::optional<TRegisterEntry> TOfficeRegister::Entry(int64_t id) {

@@ -69,11 +69,11 @@ public:
     std::vector<THistoryItem> History(int64_t id);
 
 private:
-    struct TNumbering;
-    TRegisterOutcome RegisterOne(const TNewEntry& entry, const TRegisterOptions& options,
-                                 const std::string& at, TNumbering& numbering);
-    std::optional<int64_t> Match(const TNewEntry& entry, const TParsedRecord& parsed,
-                                 TRegistration& result);
+    // One transaction's entries, in a few statements whatever their number.
+    std::vector<TRegisterOutcome> RegisterChunk(std::span<const TNewEntry> entries,
+                                                const TRegisterOptions& options);
+    std::vector<TRegisterEntry> Entries(std::span<const int64_t> ids);
+    void Insert(std::span<const TRegisterEntry> made);
 
     std::unique_ptr<TSqlConnection> FConnection;
 };

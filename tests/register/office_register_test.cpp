@@ -126,6 +126,25 @@ TEST_P(OfficeRegisterTest, ADocumentIsRegisteredOnceUnlessTheClerkSaysAgain) {
     EXPECT_EQ(One(first).Entry.Id, id);
 }
 
+TEST_P(OfficeRegisterTest, RepeatsWithinOneCallAndMixedUnitsAndNumbersAreToldApart) {
+    One(Received(Fields("1", "甲厅", "1号")));
+    One(Received(Fields("2", "乙厅", "2号")));
+    // 甲厅 with 2号 and 乙厅 with 1号 are other documents.
+    const std::vector<TNewEntry> stack{Received(Fields("3", "甲厅", "2号")), Received(Fields("4", "乙厅", "1号")),
+                                       Received(Fields("3", "甲厅", "2号")), Received(Fields("5", "丙厅", "9号")),
+                                       Received(Fields("6", "丙厅", "9号"))};
+    const std::vector<TRegisterOutcome> outcomes = Register.Register(stack, {"", false, December});
+    ASSERT_EQ(outcomes.size(), 5u);
+    EXPECT_EQ(outcomes[0].Result, TRegistration::Registered);
+    EXPECT_EQ(outcomes[1].Result, TRegistration::Registered);
+    EXPECT_EQ(outcomes[2].Result, TRegistration::AlreadyRegistered);
+    EXPECT_EQ(outcomes[2].Entry.Id, outcomes[0].Entry.Id);
+    EXPECT_EQ(LedgerNumber(outcomes[2].Entry), "2026-0003");
+    EXPECT_EQ(outcomes[4].Result, TRegistration::AlreadyRegistered);
+    EXPECT_EQ(outcomes[4].Entry.Id, outcomes[3].Entry.Id);
+    EXPECT_EQ(Register.Count({}), 5);
+}
+
 TEST_P(OfficeRegisterTest, ASentBarcodeNumberIssuedWithAnotherRecordIsReported) {
     const TNewEntry sent = Sent(Fields("2026-0007", "本机关", "本发〔2026〕7号"));
     const int64_t id = One(sent).Entry.Id;
