@@ -80,6 +80,11 @@ void TSqliteConnection::Fail(std::string_view what) const {
         throw TStoreError("The register \"" + FName +
                           "\" is damaged or is not an SQLite database (" + reason + ").");
     }
+    if (code == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+        code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_SHMSIZE) {
+        reason = "the disk is full or cannot be written (" + reason +
+                 "); what was being registered was not saved";
+    }
     throw TStoreError("Cannot " + std::string(what) + " the register \"" + FName + "\": " +
                       reason + ".");
 }
@@ -128,7 +133,8 @@ std::vector<TSqlRow> TSqliteConnection::Run(std::string_view sql,
     for (;;) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_DONE) break;
-        if (step != SQLITE_ROW) Fail(sqlite3_stmt_readonly(statement) ? "read" : "write to");
+        // BEGIN and COMMIT count as read-only to SQLite; they end writes.
+        if (step != SQLITE_ROW) Fail(sql.starts_with("SELECT") ? "read" : "write to");
         TSqlRow& row = rows.emplace_back();
         const int columns = sqlite3_column_count(statement);
         row.reserve(static_cast<size_t>(columns));

@@ -5,14 +5,15 @@
 # then what reading every symbol back before it is handed out costs beside an
 # export; then the whole trelvanic-cli process per call beside the peer's CLI;
 # then a thousand records in one batch beside the peer's batch mode; last, how
-# many scanned pages a second `trelvanic-cli scan` reads.
+# many scanned pages a second `trelvanic-cli scan` reads; the register on SQLite
+# and on a PostgreSQL server of its own.
 #   bash scripts/bench.sh [Google Benchmark flags]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRELVANIC_BENCH=ON -DTRELVANIC_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pdf417_bench handout_bench trelvanic-cli
+cmake --build "$build" -j"$(nproc)" --target pdf417_bench handout_bench register_bench trelvanic-cli
 bench="$build/bench/pdf417_bench"
 
 echo "== $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -51,3 +52,6 @@ echo
 bash "$root/bench/batch_speed.sh" "$cli"
 echo
 bash "$root/bench/scan_speed.sh" "$cli"
+echo
+echo "== the register: registering and searching, SQLite and PostgreSQL"
+"$build/bench/register_bench"

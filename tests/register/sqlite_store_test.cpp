@@ -11,7 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace trelvanic::test;
 namespace fs = std::filesystem;
@@ -137,6 +142,53 @@ TEST(SqliteStoreTest, AFileThatIsNotAUsableRegisterIsRefusedAndLeftAsItWas) {
             }
         }
     }
+}
+
+TEST(SqliteStoreTest, AFullDiskLeavesTheRegisterAsItWasAndSaysSo) {
+    TTestFolder folder;
+    const fs::path file = folder.Path / "register.sqlite3";
+    {
+        TOfficeRegister made(std::make_unique<TSqliteConnection>(file));
+        made.Register(std::vector{Entry(1)}, {});
+    }
+    const std::string before = ReadAll(file);
+    // A disk that fills: in a child whose files may not grow past 64 KiB,
+    // registering more than that.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        std::string message = "registered";
+        try {
+            TOfficeRegister office(std::make_unique<TSqliteConnection>(file));
+            std::vector<TNewEntry> entries;
+            for (int i = 2; i < 400; ++i) entries.push_back(Entry(i));
+            office.Register(entries, {});
+        } catch (const TStoreError& error) {
+            message = error.what();
+        }
+        (void)!::write(pipe[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string message(4096, '\0');
+    message.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(pipe[0], message.data(), message.size()))));
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_NE(message.find("Cannot write to the register \"" + file.string() + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find("full"), std::string::npos) << message;
+
+    TOfficeRegister office(std::make_unique<TSqliteConnection>(file));
+    EXPECT_EQ(office.Count({}), 1);
+    const std::vector<TSqlRow> check = office.Connection().Run("PRAGMA integrity_check");
+    EXPECT_EQ(std::get<std::string>(check.at(0).at(0)), "ok");
+    office.Connection().Run("PRAGMA wal_checkpoint(TRUNCATE)");
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(office.Register(std::vector{Entry(2)}, {}).at(0).Entry.Serial, 2);
 }
 
 TEST(SqliteStoreTest, ABackupIsAWholeRegisterAndNeverReplacesAFile) {
