@@ -4,6 +4,7 @@
 #include "cli_runner.h"
 #include "test_stores.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,6 +173,48 @@ TEST_P(CliRegisterTest, RecordsAddedFromFilesAndStandardInputWithNotesAndHistory
     EXPECT_EQ(found[1].toObject()["repeat_of"].toInt(), 1);
     EXPECT_EQ(Ledger({"--field", "发文单位=办公厅", "--field", "DocumentNumber=办发1号"}).size(), 3);
     EXPECT_EQ(Ledger({"--field", "IssuingUnit=办公"}).size(), 0);
+}
+
+TEST_P(CliRegisterTest, WhatTheSendingSideMakesIsRegisteredAsSent) {
+    const std::string document = Dir.filePath("发文.docx").toStdString();
+    const auto made = Cli({"document", "--barcode-number", "2026-0007", "--issuing-unit", "本机关",
+                           "--output", document, "--register", "--registered-by", "发文员"});
+    EXPECT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string stamped = Dir.filePath("盖章.docx").toStdString();
+    const auto stamp = Cli({"stamp", document, "--output", stamped, "--barcode-number", "2026-0008",
+                            "--register"});
+    EXPECT_EQ(stamp.ExitCode, 0) << stamp.Err;
+    const std::string table = Dir.filePath("plan.csv").toStdString();
+    // Row 3 gives a barcode number already issued, with another record.
+    std::ofstream(table) << "条码编号,文件标题\n2026-0009,甲\n2026-0007,乙\n";
+    const auto batch = Cli({"batch", table, "--output-dir", Dir.filePath("out").toStdString(),
+                            "--quiet", "--register"});
+    EXPECT_EQ(batch.ExitCode, 8) << batch.Err;
+    EXPECT_NE(batch.Err.find("registered sent 2026-0003 (entry 3): " + table + " row 2"), std::string::npos) << batch.Err;
+    EXPECT_NE(batch.Err.find("barcode number already issued in sent 2026-0001 (entry 1), with another record: " +
+                             table + " row 3"),
+              std::string::npos)
+        << batch.Err;
+    // The row's files are written all the same; the register holds what it issued.
+    EXPECT_TRUE(QFile::exists(Dir.filePath("out/2026-0007.docx")));
+
+    const QJsonArray entries = Ledger();
+    ASSERT_EQ(entries.size(), 3);
+    const struct {
+        const char* Kind;
+        std::string File;
+        int Row;
+        const char* Barcode;
+    } expected[] = {{"export", document, 0, "2026-0007"}, {"stamp", stamped, 0, "2026-0008"}, {"batch", table, 2, "2026-0009"}};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject entry = entries[i].toObject();
+        EXPECT_EQ(entry["direction"].toString(), "sent");
+        EXPECT_EQ(entry["source"].toObject()["kind"].toString(), expected[i].Kind);
+        EXPECT_EQ(entry["source"].toObject()["file"].toString().toStdString(), expected[i].File);
+        EXPECT_EQ(entry["source"].toObject()["row"].toInt(), expected[i].Row);
+        EXPECT_EQ(entry["fields"].toObject()["BarcodeNumber"].toString().toStdString(), expected[i].Barcode);
+    }
+    EXPECT_EQ(entries[0].toObject()["registered_by"].toString(), "发文员");
 }
 
 TEST_P(CliRegisterTest, UsageErrorsAndMissingEntriesAreRefusedPlainly) {
