@@ -2,6 +2,7 @@
 // meet them, on each store: a stack of scans registered once, the ledger of
 // the month in a spreadsheet, notes set with their history, clear refusals.
 #include "cli_runner.h"
+#include "symbol_page.h"
 #include "test_stores.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@
 namespace {
 
 using trelvanic::test::RunCli;
+using trelvanic::test::SymbolOf;
 using trelvanic::test::TTestStore;
 
 class CliRegisterTest : public testing::TestWithParam<TSqlDialect> {
@@ -50,22 +52,6 @@ protected:
     QTemporaryDir Dir;
 };
 
-// A page as a scanner gives it: the symbol the tool makes, enlarged, on white.
-QImage SymbolPage(const std::vector<std::string>& fields) {
-    QTemporaryDir dir;
-    const std::string png = dir.filePath("s.png").toStdString();
-    std::vector<std::string> args{"document"};
-    args.insert(args.end(), fields.begin(), fields.end());
-    args.insert(args.end(), {"--output", dir.filePath("d.docx").toStdString(), "--png", png});
-    EXPECT_EQ(RunCli(args).ExitCode, 0);
-    const QImage symbol(QString::fromStdString(png));
-    QImage page(symbol.width() * 3 + 60, symbol.height() * 3 + 60, QImage::Format_Grayscale8);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    painter.drawImage(QRect(30, 30, symbol.width() * 3, symbol.height() * 3), symbol);
-    return page;
-}
-
 TEST_P(CliRegisterTest, AStackOfScansIsRegisteredOnceAndTheMonthsLedgerOpensInASpreadsheet) {
     const std::string stack = Dir.filePath("收文 stack.pdf").toStdString();
     {
@@ -83,7 +69,7 @@ TEST_P(CliRegisterTest, AStackOfScansIsRegisteredOnceAndTheMonthsLedgerOpensInAS
         };
         for (size_t page = 0; page < pages.size(); ++page) {
             if (page) writer.newPage();
-            painter.drawImage(QPoint(300, 300), SymbolPage(pages[page]));
+            painter.drawImage(QPoint(300, 300), SymbolOf(pages[page]));
         }
     }
     const auto first = Cli({"scan", stack, "--register", "--format", "json", "--registered-by", "收文员"});
