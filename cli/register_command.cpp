@@ -12,6 +12,7 @@
 #include "ledger_workbook.h"
 #include "output.h"
 #include "registration_output.h"
+#include "scanner_listener.h"
 #include "sqlite_connection.h"
 #include "store_location.h"
 #include "unicode_text.h"
@@ -33,6 +34,7 @@ constexpr std::string_view Help =
     "       trelvanic-cli register show N [--format text|json]\n"
     "       trelvanic-cli register set N [--signed-by NAME] [--handling TEXT]\n"
     "       trelvanic-cli register backup FILE\n"
+    "       trelvanic-cli register listen --serial DEVICE\n"
     "Every command takes --store STORE.\n\n"
     "The office's register (收发文登记簿): every document sent and received, each\n"
     "once, numbered per direction and year without gaps (2026-0001), searchable.\n\n"
@@ -56,8 +58,13 @@ constexpr std::string_view Help =
     "set: the later notes, 签收人 (--signed-by) and 办理情况 (--handling); what\n"
     "  they replace is kept in the entry's history.\n"
     "backup: a copy of an SQLite register while it is in use, into a new file.\n"
-    "  A PostgreSQL register is backed up with pg_dump.\n\n"
-    "Options of add and set:\n";
+    "  A PostgreSQL register is backed up with pg_dump.\n"
+    "listen: reads a handheld scanner's serial port (its virtual COM mode, e.g.\n"
+    "  /dev/ttyACM0) as it sends and registers every record in it as received, a\n"
+    "  line each on standard output, whatever suffix the scanner adds; what is no\n"
+    "  record is named on standard error. Ends on SIGINT or SIGTERM (exit 0) or\n"
+    "  when the device goes away (exit 1), having registered all it sent.\n\n"
+    "Options of add, set and listen:\n";
 
 constexpr std::string_view HelpTail =
     "  -o, --output FILE  list: write there (whole or not at all)\n"
@@ -79,6 +86,9 @@ constexpr TOptionSpec ListOptions[] = {
     {"to", true},    {"month", true},      {"field", true},     {"text", true},
     {"sort", true},  {"reverse", false},   {"limit", true},     {"offset", true},
     {"format", true}, {"output", true, 'o'}};
+constexpr TOptionSpec ListenOptions[] = {{"store", true},         {"help", false, 'h'},
+                                         {"serial", true},        {"registered-by", true},
+                                         {"again", false}};
 constexpr TOptionSpec ShowOptions[] = {{"store", true}, {"help", false, 'h'}, {"format", true}};
 constexpr TOptionSpec SetOptions[] = {{"store", true},     {"help", false, 'h'},
                                       {"signed-by", true}, {"handling", true},
@@ -252,11 +262,19 @@ void Backup(std::span<const std::string> args) {
     WriteOutput({}, "backed up " + ShownText(sqlite->Name()) + " to " + ShownText(line.Positionals()[0]) + "\n");
 }
 
+void Listen(std::span<const std::string> args) {
+    const TCommandLine line("register listen", args, ListenOptions);
+    if (!line.Positionals().empty()) line.Fail("\"" + line.Positionals()[0] + "\" is not an option of listen.");
+    const std::optional<std::string> device = line.Value("serial");
+    if (!device || device->empty()) line.Fail("Give the scanner's serial port: --serial /dev/ttyACM0.");
+    ListenToScanner(line, *device);
+}
+
 } // namespace
 
 void RunRegisterCommand(std::span<const std::string> args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        if (args.empty()) throw CliError(ExitCode::Usage, "Give what to do: add, list, show, set or backup. See \"trelvanic-cli register --help\".");
+        if (args.empty()) throw CliError(ExitCode::Usage, "Give what to do: add, list, show, set, backup or listen. See \"trelvanic-cli register --help\".");
         WriteOutput({}, FullHelp());
         return;
     }
@@ -273,6 +291,7 @@ void RunRegisterCommand(std::span<const std::string> args) {
     if (what == "show") return Show(rest);
     if (what == "set") return Set(rest);
     if (what == "backup") return Backup(rest);
+    if (what == "listen") return Listen(rest);
     throw CliError(ExitCode::Usage, "Unknown register command \"" + what +
-                                        "\": add, list, show, set or backup. See \"trelvanic-cli register --help\".");
+                                        "\": add, list, show, set, backup or listen. See \"trelvanic-cli register --help\".");
 }

@@ -211,7 +211,7 @@ TEST_P(CliRegisterTest, UsageErrorsAndMissingEntriesAreRefusedPlainly) {
         int Exit;
         std::string Err;
     } cases[] = {
-        {{"register"}, 2, "add, list, show, set or backup"},
+        {{"register"}, 2, "add, list, show, set, backup or listen"},
         {{"register", "delete", "1"}, 2, "Unknown register command \"delete\""},
         {{"register", "add"}, 2, "Give the record files"},
         {{"register", "add", file, "--direction", "incoming"}, 2, "sent or received"},
@@ -223,6 +223,8 @@ TEST_P(CliRegisterTest, UsageErrorsAndMissingEntriesAreRefusedPlainly) {
         {{"register", "list", "--field", "标题=x"}, 2, "No field is called \"标题\""},
         {{"register", "list", "--format", "xlsx"}, 2, "A workbook needs a file"},
         {{"scan", file, "--again"}, 2, "go with \"--register\""},
+        {{"register", "listen"}, 2, "Give the scanner's serial port"},
+        {{"register", "listen", "--serial", Dir.filePath("no-such-port").toStdString()}, 1, "Cannot open the scanner"},
     };
     for (const auto& [args, exit, err] : cases) {
         const auto result = Cli(args);

@@ -35,6 +35,9 @@ set_tests_properties(ScanRoundTrip PROPERTIES
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 target_link_libraries(cli_batch_test PRIVATE PkgConfig::XLSXWRITER)
 
-# The register's commands on each store, SQLite and a PostgreSQL server of the test's own.
-target_link_libraries(cli_register_test PRIVATE trelvanic_register trelvanic_postgres_server)
-target_include_directories(cli_register_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/register)
+# The register's commands on each store, SQLite and a PostgreSQL server of the
+# test's own; the scanner's serial port a pseudo-terminal.
+foreach(test cli_register_test cli_scanner_test)
+  target_link_libraries(${test} PRIVATE trelvanic_register trelvanic_postgres_server)
+  target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/register)
+endforeach()
