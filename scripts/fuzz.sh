@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-${TRELVANIC_FUZZ_SECONDS:-60}}
 dir=$root/build/fuzz
-targets=(engine_fuzz record_fuzz record_parser_fuzz document_server_fuzz scan_pages_fuzz table_fuzz official_fuzz stamp_fuzz)
+targets=(engine_fuzz record_fuzz record_parser_fuzz record_stream_fuzz document_server_fuzz scan_pages_fuzz table_fuzz official_fuzz stamp_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRELVANIC_FUZZ=ON -DTRELVANIC_SANITIZE=ON >/dev/null
