@@ -84,7 +84,7 @@ void TScanReader::ReadInput(const TQueued& queued, TReaderStop& stop) {
                 const TGrayPage& picture = *queued.Input.Picture;
                 for (const TFoundSymbol& found : FindSymbolsIsolated(picture, file, 1, &stop)) {
                     emit SymbolRead({ScannedSymbol(file, 1, found),
-                                     SymbolThumbnail(picture, found.Corners)});
+                                     SymbolThumbnail(picture, found.Corners), {}, {}});
                     ++symbols;
                 }
             } catch (const Exception& error) {
@@ -103,7 +103,7 @@ void TScanReader::ReadInput(const TQueued& queued, TReaderStop& stop) {
                     for (size_t i = 0; i < page.Symbols.size(); ++i) {
                         const TSymbolCut& cut = page.Cuts[i];
                         emit SymbolRead({ScannedSymbol(file, page.Page, page.Symbols[i]),
-                                         SymbolThumbnail(cut.Picture, cut.Corners)});
+                                         SymbolThumbnail(cut.Picture, cut.Corners), {}, {}});
                         ++symbols;
                     }
                     ++pages;

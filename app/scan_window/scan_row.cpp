@@ -12,6 +12,7 @@ QString ScanColumnTitle(int column) {
     if (column == ScanFileColumn) return QStringLiteral("文件");
     if (column == ScanPageColumn) return QStringLiteral("页码");
     if (column == ScanProblemsColumn) return QStringLiteral("问题");
+    if (column == ScanRegisterColumn) return QStringLiteral("登记");
     const std::string_view label = DocumentFieldInfos[FieldOfColumn(column)].Label;
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
@@ -29,4 +30,12 @@ QString ScanCellText(const TScannedSymbol& symbol, int column) {
     if (!symbol.Parsed.Read[field]) return {};
     return QString::fromStdString(FieldText(symbol, field))
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString RegistrationText(const TScanRow& row) {
+    if (!row.Registration) return row.RegistrationError.isEmpty() ? QString() : QStringLiteral("未登记");
+    const QString number = QString::fromStdString(LedgerNumber(row.Registration->Entry));
+    if (row.Registration->Result != TRegistration::Registered) return QStringLiteral("重复：见 %1").arg(number);
+    return row.Registration->Entry.RepeatOf ? QStringLiteral("已登记 %1（重复登记）").arg(number)
+                                            : QStringLiteral("已登记 %1").arg(number);
 }

@@ -8,6 +8,7 @@ namespace {
 
 const QColor UnreadColour(128, 128, 128);
 const QColor AmbiguousColour(255, 240, 200);
+const QColor RepeatColour(255, 215, 200);
 
 bool IsUnread(const TScannedSymbol& symbol, int column) {
     return column >= ScanFirstFieldColumn && column < ScanProblemsColumn &&
@@ -38,18 +39,39 @@ void TScanTableModel::AppendRow(TScanRow row) {
     endInsertRows();
 }
 
+void TScanTableModel::SetRegistration(size_t row, std::optional<TRegisterOutcome> outcome, QString error) {
+    FRows[row].Registration = std::move(outcome);
+    FRows[row].RegistrationError = std::move(error);
+    const QModelIndex cell = index(static_cast<int>(row), ScanRegisterColumn);
+    emit dataChanged(cell, cell);
+}
+
 int TScanTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());
 }
 
 int TScanTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ScanColumnCount;
+    return parent.isValid() ? 0 : ScanColumnCount + 1;
 }
 
 QVariant TScanTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const TScannedSymbol& symbol = FRows[static_cast<size_t>(index.row())].Symbol;
+    const TScanRow& row = FRows[static_cast<size_t>(index.row())];
+    const TScannedSymbol& symbol = row.Symbol;
     const int column = index.column();
+    if (column == ScanRegisterColumn) {
+        const bool repeat = row.Registration && row.Registration->Result != TRegistration::Registered;
+        switch (role) {
+        case Qt::DisplayRole:
+            return RegistrationText(row);
+        case Qt::ToolTipRole:
+            return row.RegistrationError.isEmpty() ? QVariant() : QVariant(row.RegistrationError);
+        case Qt::BackgroundRole:
+            return repeat || !row.RegistrationError.isEmpty() ? QVariant(QBrush(RepeatColour)) : QVariant();
+        default:
+            return {};
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
         return DisplayOf(symbol, column);

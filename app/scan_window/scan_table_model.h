@@ -21,6 +21,8 @@ public:
 
     void AppendRow(TScanRow row);
     const std::vector<TScanRow>& Rows() const { return FRows; }
+    // The row registered again, as a repeat, or its registration failed.
+    void SetRegistration(size_t row, std::optional<TRegisterOutcome> outcome, QString error);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -102,6 +102,9 @@ void TScanWindow::CreateActions() {
         SaveAs(&TScanWindow::SaveAsWorkbook, QStringLiteral("保存为Excel"), QStringLiteral("xlsx"),
                QStringLiteral("Excel 工作簿 (*.xlsx)"));
     });
+    RegisterAgainAction = action(QStringLiteral("仍然登记"), {}, &TScanWindow::RegisterSelectedAgain);
+    RegisterAgainAction->setToolTip(
+        QStringLiteral("把选中的重复公文再登记一次，标为重复登记"));
     OpenAction->setToolTip(
         QStringLiteral("打开扫描件（PNG、JPEG、TIFF、PDF），可多选；也可拖放到窗口"));
     PasteAction->setToolTip(QStringLiteral("读取剪贴板中的图片或文件"));
@@ -112,6 +115,8 @@ void TScanWindow::CreateActions() {
     tools->addActions({OpenAction, PasteAction, CopyAction});
     tools->addSeparator();
     tools->addActions({SaveCsvAction, SaveWorkbookAction});
+    tools->addSeparator();
+    tools->addAction(RegisterAgainAction);
 }
 
 void TScanWindow::CreateWidgets() {
@@ -124,6 +129,7 @@ void TScanWindow::CreateWidgets() {
     ScanTable->horizontalHeader()->setStretchLastSection(true);
     for (int column = 0; column < ScanColumnCount; ++column)
         ScanTable->setColumnWidth(column, ColumnWidth(column));
+    ScanTable->setColumnWidth(ScanRegisterColumn, 150);
     connect(ScanTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TScanWindow::ShowPreview);
 
@@ -270,9 +276,48 @@ void TScanWindow::PageStarted(const QString& name, int page) {
         QStringLiteral("正在读取“%1”第 %2 页").arg(ShortName(name), QString::number(page)));
 }
 
-void TScanWindow::SymbolRead(const TScanRow& row) {
+void TScanWindow::UseRegister(std::unique_ptr<TOfficeRegister> office, std::string clerk) {
+    FRegister = std::move(office);
+    FRegisterOptions.RegisteredBy = std::move(clerk);
+    EnableActions();
+}
+
+void TScanWindow::Register(TScanRow& row, bool again) {
+    if (!FRegister) return;
+    const TNewEntry entry{TDirection::Received, row.Symbol.Record,
+                          {TSourceKind::Scan, row.Symbol.File, row.Symbol.Page, 0}};
+    TRegisterOptions options = FRegisterOptions;
+    options.RegisterRepeats = again;
+    try {
+        row.Registration = FRegister->Register(std::span(&entry, 1), options).at(0);
+        row.RegistrationError.clear();
+    } catch (const std::exception& error) {
+        row.RegistrationError = QString::fromUtf8(error.what());
+        ShowMessage(EMessage::Error,
+                    QStringLiteral("无法登记“%1”第 %2 页的公文：%3")
+                        .arg(ShortName(QString::fromStdString(row.Symbol.File)))
+                        .arg(row.Symbol.Page)
+                        .arg(row.RegistrationError),
+                    QString::fromStdString(row.Symbol.File));
+    }
+}
+
+void TScanWindow::RegisterSelectedAgain() {
+    for (const QModelIndex& selected : ScanTable->selectionModel()->selectedRows()) {
+        const auto at = static_cast<size_t>(selected.row());
+        TScanRow row = FModel->Rows()[at];
+        if (!row.Registration || row.Registration->Result == TRegistration::Registered) continue;
+        Register(row, true);
+        FModel->SetRegistration(at, row.Registration, row.RegistrationError);
+    }
+    EnableActions();
+}
+
+void TScanWindow::SymbolRead(const TScanRow& read) {
     const bool first = FModel->rowCount() == 0;
-    FModel->AppendRow(row);
+    TScanRow row = read;
+    Register(row, false);
+    FModel->AppendRow(std::move(row));
     ++FRunSymbols;
     // The first row read shows where its symbol was, until the user picks another.
     if (first) ScanTable->selectRow(0);
@@ -347,6 +392,7 @@ void TScanWindow::EnableActions() {
     CopyAction->setEnabled(any);
     SaveCsvAction->setEnabled(any);
     SaveWorkbookAction->setEnabled(any);
+    RegisterAgainAction->setEnabled(FRegister && any);
 }
 
 void TScanWindow::CopySelectedRows() const {

@@ -5,6 +5,7 @@
 // the others are read.
 #pragma once
 
+#include "office_register.h"
 #include "scan_reader.h"
 #include "scan_row.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -49,6 +51,13 @@ public:
     void SaveAsCsv(const QString& path) const;
     void SaveAsWorkbook(const QString& path) const;
 
+    // Registers every symbol read from now on as a received document, in the
+    // register opened; or in none. Throws TStoreError when it cannot be opened.
+    void UseRegister(std::unique_ptr<TOfficeRegister> office, std::string clerk);
+    // The selected rows the register already had, registered anyway, each
+    // marked as repeating its entry.
+    void RegisterSelectedAgain();
+
     bool IsReading() const { return FWaiting > 0; }
     const std::vector<TScanRow>& Rows() const;
 
@@ -65,6 +74,7 @@ public:
     QAction* CopyAction = nullptr;
     QAction* SaveCsvAction = nullptr;
     QAction* SaveWorkbookAction = nullptr;
+    QAction* RegisterAgainAction = nullptr;
 
 signals:
     // Everything queued was read, failed or was cancelled.
@@ -103,7 +113,11 @@ private:
     void EnableActions();
     std::vector<TScannedSymbol> Symbols() const;
 
+    void Register(TScanRow& row, bool again);
+
     TScanTableModel* FModel = nullptr;
+    std::unique_ptr<TOfficeRegister> FRegister;
+    TRegisterOptions FRegisterOptions;
     int FWaiting = 0; // inputs queued whose end has not arrived
     // The run: from reading something while idle to having read everything.
     int FRunInputs = 0;

@@ -29,12 +29,12 @@ LAYERS = {
     "app/control": ["symbol", "base", "engine"],
     "app/automation": ["document", "symbol", "record", "base", "engine"],
     "app/export": ["automation", "control", "document", "symbol", "record", "base", "engine"],
-    "app/scan_window": ["reading", "record", "base"],
+    "app/scan_window": ["reading", "register", "record", "base"],
     "app/batch_window": ["batch", "table", "base"],
     "app/window": ["batch_window", "scan_window", "export", "automation", "control", "official", "stamp",
-                   "reading", "document", "symbol", "record", "base", "engine"],
+                   "reading", "register", "document", "symbol", "record", "base", "engine"],
     "app": ["window", "batch_window", "scan_window", "export", "automation", "control", "official", "stamp",
-            "reading", "document", "symbol", "record", "base", "engine"],
+            "reading", "register", "document", "symbol", "record", "base", "engine"],
 }
 SHORT = {"app/control": "control", "app/automation": "automation", "app/export": "export",
          "app/window": "window", "app/scan_window": "scan_window", "app/batch_window": "batch_window"}
