@@ -248,6 +248,7 @@ void TBatchWindow::StartBatch() {
 
     FRunFolder.clear();
     FPendingFolder = folder;
+    FPendingTable = QDir::fromNativeSeparators(TableEdit->text().trimmed());
     FCancelling = false;
     FModel->SetResults({});
     SummaryLabel->clear();
@@ -286,7 +287,7 @@ void TBatchWindow::Finished(const std::vector<TBatchRowResult>& results,
     FRunFolder = FPendingFolder;
     FModel->SetResults(results);
     ReportTable->scrollToTop();
-    SummaryLabel->setText(SummaryText(results));
+    SummaryLabel->setText(SummaryText(results) + RegisterWritten(results));
     SummaryLabel->setToolTip(
         QStringLiteral("报告：%1")
             .arg(QDir::toNativeSeparators(
@@ -302,6 +303,46 @@ void TBatchWindow::Finished(const std::vector<TBatchRowResult>& results,
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("报告未能保存。\n%1").arg(reportError));
     emit BatchFinished();
+}
+
+void TBatchWindow::UseRegister(std::unique_ptr<TOfficeRegister> office, std::string clerk) {
+    FRegister = std::move(office);
+    FRegisterOptions.RegisteredBy = std::move(clerk);
+}
+
+QString TBatchWindow::RegisterWritten(const std::vector<TBatchRowResult>& results) {
+    if (!FRegister) return {};
+    std::vector<TNewEntry> sent;
+    for (const TBatchRowResult& result : results) {
+        if (result.Status != TBatchStatus::Written) continue;
+        sent.push_back({TDirection::Sent, result.Record,
+                        {TSourceKind::Batch, FPendingTable.toStdString(), 0, static_cast<int64_t>(result.Row)}});
+    }
+    if (sent.empty()) return {};
+    try {
+        qsizetype registered = 0;
+        QStringList issued;
+        for (const TRegisterOutcome& outcome : FRegister->Register(sent, FRegisterOptions)) {
+            if (outcome.Result == TRegistration::Registered) {
+                ++registered;
+            } else if (issued.size() < 5) {
+                issued << QString::fromStdString(LedgerNumber(outcome.Entry));
+            }
+        }
+        QString text = QStringLiteral("，已登记 %1 份发文").arg(registered);
+        const qsizetype repeated = static_cast<qsizetype>(sent.size()) - registered;
+        if (repeated > 0) {
+            text += QStringLiteral("，%1 份登记簿中已有（见 %2%3）")
+                        .arg(repeated)
+                        .arg(issued.join(QStringLiteral("、")))
+                        .arg(repeated > issued.size() ? QStringLiteral("等") : QString());
+        }
+        return text;
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("文件已生成，但未能登记。\n%1").arg(QString::fromUtf8(error.what())));
+        return QStringLiteral("，未登记");
+    }
 }
 
 void TBatchWindow::Failed(const QString& message) {

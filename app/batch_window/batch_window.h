@@ -6,11 +6,14 @@
 #pragma once
 
 #include "batch_runner.h"
+#include "office_register.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -41,6 +44,9 @@ public:
     // made) is shown in a message box and leaves nothing.
     void StartBatch();
     void CancelBatch();
+    // Registers every row written from now on as a sent document, in the
+    // register opened; or in none.
+    void UseRegister(std::unique_ptr<TOfficeRegister> office, std::string clerk);
     bool IsRunning() const { return FRunner.IsRunning(); }
     // In the order shown: not written, cancelled, written.
     const std::vector<TBatchRowResult>& Results() const;
@@ -89,8 +95,13 @@ private:
     void Finished(const std::vector<TBatchRowResult>& results, const QString& reportError);
     void Failed(const QString& message);
     void EndRun();
+    // The rows written, registered; what the summary adds.
+    QString RegisterWritten(const std::vector<TBatchRowResult>& results);
 
     TBatchReportModel* FModel = nullptr;
+    std::unique_ptr<TOfficeRegister> FRegister;
+    TRegisterOptions FRegisterOptions;
+    QString FPendingTable; // of the run going on
     QWidget* FOptions = nullptr; // what a run must not change under it
     unsigned FThreads = 0;
     bool FCancelling = false;

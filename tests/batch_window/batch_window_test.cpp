@@ -9,6 +9,7 @@
 #include "batch_report.h"
 #include "batch_report_model.h"
 #include "batch_window.h"
+#include "sqlite_connection.h"
 
 #include "document_record.h"
 #include "docx_reader.h"
@@ -375,6 +376,32 @@ TEST_F(BatchWindowTest, ClosingDuringARunStopsItAndWaitsForTheWorker) {
     expected.sort();
     EXPECT_EQ(report.count('\n'), rows + 1);
     EXPECT_EQ(FilesIn(output), expected);
+}
+
+TEST_F(BatchWindowTest, WrittenRowsAreRegisteredAsSent) {
+    const std::string store = Folder.filePath("register.sqlite3").toStdString();
+    Window.UseRegister(std::make_unique<TOfficeRegister>(std::make_unique<TSqliteConnection>(store)), "发文员");
+    const QString table = ManyRows(3);
+    Window.TableEdit->setText(table);
+    Window.FolderEdit->setText(Folder.filePath("first"));
+    Run();
+    EXPECT_EQ(Window.SummaryLabel->text(), "已生成 3 行，已登记 3 份发文");
+    // The same table again: the register has them.
+    Window.FolderEdit->setText(Folder.filePath("again"));
+    Run();
+    EXPECT_TRUE(Window.SummaryLabel->text().startsWith("已生成 3 行，已登记 0 份发文，3 份登记簿中已有（见 "))
+        << Window.SummaryLabel->text().toStdString();
+
+    TOfficeRegister office(std::make_unique<TSqliteConnection>(store));
+    const std::vector<TRegisterEntry> entries = office.List({});
+    ASSERT_EQ(entries.size(), 3u);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].Direction, TDirection::Sent);
+        EXPECT_EQ(entries[i].Source.Kind, TSourceKind::Batch);
+        EXPECT_EQ(entries[i].Source.File, table.toStdString());
+        EXPECT_EQ(entries[i].Source.Row, static_cast<int64_t>(i + 2));
+        EXPECT_EQ(entries[i].RegisteredBy, "发文员");
+    }
 }
 
 } // namespace

@@ -30,7 +30,7 @@ LAYERS = {
     "app/automation": ["document", "symbol", "record", "base", "engine"],
     "app/export": ["automation", "control", "document", "symbol", "record", "base", "engine"],
     "app/scan_window": ["reading", "register", "record", "base"],
-    "app/batch_window": ["batch", "table", "base"],
+    "app/batch_window": ["batch", "table", "register", "record", "base"],
     "app/window": ["batch_window", "scan_window", "export", "automation", "control", "official", "stamp",
                    "reading", "register", "document", "symbol", "record", "base", "engine"],
     "app": ["window", "batch_window", "scan_window", "export", "automation", "control", "official", "stamp",
