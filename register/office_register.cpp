@@ -354,6 +354,22 @@ std::vector<TRegisterOutcome> TOfficeRegister::Register(
     return outcomes;
 }
 
+TRegisterOutcome TOfficeRegister::Preview(const TNewEntry& entry, const TRegisterOptions& options) {
+    // The registration itself, rolled back: the answer is the one Register gives.
+    TWriteTransaction transaction(*FConnection);
+    return RegisterChunk(std::span(&entry, 1), options).at(0);
+}
+
+std::optional<std::string> TOfficeRegister::LastBarcodeNumber(TDirection direction) {
+    const std::vector<TSqlValue> params{std::string(DirectionName(direction)), TSqlBytes{}};
+    const std::vector<TSqlRow> rows = FConnection->Run(
+        "SELECT barcode_number FROM register_entries WHERE direction = ? AND barcode_number <> ? "
+        "ORDER BY id DESC LIMIT 1",
+        params);
+    if (rows.empty()) return std::nullopt;
+    return Bytes(rows[0].at(0));
+}
+
 std::vector<TRegisterEntry> TOfficeRegister::Entries(std::span<const int64_t> ids) {
     if (ids.empty()) return {};
     const std::vector<TSqlValue> params(ids.begin(), ids.end());

@@ -56,6 +56,14 @@ public:
         std::span<const TNewEntry> entries, const TRegisterOptions& options,
         const std::function<void(std::span<const TRegisterOutcome>)>& committed = {});
 
+    // What Register would answer for the entry, registering nothing: the
+    // entry it would make, or the entry it repeats.
+    TRegisterOutcome Preview(const TNewEntry& entry, const TRegisterOptions& options);
+
+    // The barcode number of the last document registered in the direction
+    // that has one (code page 936 bytes), or nothing.
+    std::optional<std::string> LastBarcodeNumber(TDirection direction);
+
     std::optional<TRegisterEntry> Entry(int64_t id);
     std::vector<TRegisterEntry> List(const TRegisterFilter& filter);
     int64_t Count(const TRegisterFilter& filter);

@@ -157,6 +157,24 @@ TEST_P(OfficeRegisterTest, ASentBarcodeNumberIssuedWithAnotherRecordIsReported) 
               TRegistration::Registered);
 }
 
+TEST_P(OfficeRegisterTest, APreviewRegistersNothingAndTheLastNumberIsTheLastSent) {
+    EXPECT_FALSE(Register.LastBarcodeNumber(TDirection::Sent));
+    One(Sent(Fields("2026-0007", "本机关", "7号")));
+    One(Received(Fields("R-9", "外单位", "9号")));
+    One(Sent(Fields("", "本机关", "无号")));
+    EXPECT_EQ(Register.LastBarcodeNumber(TDirection::Sent), "2026-0007");
+    EXPECT_EQ(Register.LastBarcodeNumber(TDirection::Received), "R-9");
+
+    const TRegisterOptions options{"", false, December};
+    const TRegisterOutcome issued = Register.Preview(Sent(Fields("2026-0007", "本机关", "8号")), options);
+    EXPECT_EQ(issued.Result, TRegistration::NumberIssued);
+    EXPECT_EQ(issued.Entry.Id, 1);
+    const TRegisterOutcome fresh = Register.Preview(Sent(Fields("2026-0008", "本机关", "8号")), options);
+    EXPECT_EQ(fresh.Result, TRegistration::Registered);
+    EXPECT_EQ(LedgerNumber(fresh.Entry), "2026-0003");
+    EXPECT_EQ(Register.Count({}), 3);
+}
+
 TEST_P(OfficeRegisterTest, SearchFindsTextFieldsDatesAndDirection) {
     One(Received(Fields("A-1", "省人民政府办公厅", "省政办发〔2026〕3号", "关于印发节能方案的通知")));
     One(Received(Fields("A-2", "财政厅", "财发〔2026〕15号", "关于预算管理的意见")), false, January);
