@@ -47,19 +47,21 @@ std::filesystem::path PathOf(const QString& name) {
     return QFile::encodeName(name).toStdString();
 }
 
+// The notes fit beside the rest in a window of an office screen's width.
 int ColumnWidth(int column) {
     switch (column) {
-    case RegisterIdColumn: return 56;
-    case RegisterNumberColumn: return 84;
-    case RegisterTimeColumn: return 124;
-    case RegisterDirectionColumn: return 48;
-    case RegisterTitleColumn: return 260;
-    case RegisterUnitColumn: return 150;
+    case RegisterIdColumn: return 48;
+    case RegisterNumberColumn: return 80;
+    case RegisterTimeColumn: return 118;
+    case RegisterDirectionColumn: return 44;
+    case RegisterBarcodeColumn: return 84;
+    case RegisterUnitColumn:
     case RegisterDocumentNumberColumn: return 140;
-    case RegisterSecrecyColumn:
+    case RegisterTitleColumn: return 240;
+    case RegisterSecrecyColumn: return 44;
     case RegisterUrgencyColumn: return 64;
-    case RegisterSignedByColumn: return 80;
-    default: return 100;
+    case RegisterDateColumn: return 76;
+    default: return 70;
     }
 }
 
@@ -95,7 +97,7 @@ TRegisterWindow::TRegisterWindow(const TRegisterSettings& settings, QWidget* par
     : QMainWindow(parent), FSettings(settings), FModel(new TRegisterTableModel(this)),
       FFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) {
     setWindowTitle(QString::fromUtf16(RegisterWindowTitle));
-    resize(1200, 700);
+    resize(1280, 720);
     CreateActions();
     CreateWidgets();
     connect(FModel, &TRegisterTableModel::StoreFailed, this, [this](const QString& message) {
