@@ -14,7 +14,6 @@
 #include <QMainWindow>
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <string>
 
