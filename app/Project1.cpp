@@ -1,9 +1,11 @@
 // The program entry: the application object with its title and error
 // handler, the main window (or with --scan the reading window, with --batch
-// the batch window), and the message loop until that window closes.
+// the batch window, with --register-window the register window), and the
+// message loop until that window closes.
 #include "Unit2d.h"
 #include "application.h"
 #include "batch_window.h"
+#include "register_window.h"
 #include "scan_window.h"
 
 #include <QCommandLineParser>
@@ -22,6 +24,8 @@ struct TProgramOptions {
     // --batch: the batch window instead of the main window, with the table given.
     bool Batch = false;
     QString BatchTable;
+    // --register-window: the register window instead of the main window.
+    bool Register = false;
 };
 
 [[noreturn]] void ExitWithUsageError(const QString& message) {
@@ -35,6 +39,7 @@ struct TProgramOptions {
 // the user's documents folder). --document-opener PROGRAM: what opens them
 // (default: the desktop's handler for .docx; "" opens nothing).
 // --scan [FILE...]: the reading window. --batch [TABLE]: the batch window.
+// --register-window: the register window.
 TProgramOptions ReadProgramOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -54,7 +59,11 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments) {
     const QCommandLineOption batch(
         QStringLiteral("batch"),
         QStringLiteral("Open the batch window instead of the main window, with the table."));
-    parser.addOptions({folder, opener, scan, batch});
+    const QCommandLineOption registerWindow(
+        QStringLiteral("register-window"),
+        QStringLiteral("Open the register of documents sent and received instead of the main "
+                       "window."));
+    parser.addOptions({folder, opener, scan, batch, registerWindow});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("With --scan: scans to read (PNG, JPEG, TIFF, PDF). With --batch: the "
@@ -67,9 +76,12 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments) {
     if (parser.isSet(opener)) options.Placement.Opener = parser.value(opener);
     options.Scan = parser.isSet(scan);
     options.Batch = parser.isSet(batch);
+    options.Register = parser.isSet(registerWindow);
     const QStringList files = parser.positionalArguments();
-    if (options.Scan && options.Batch)
-        ExitWithUsageError(QStringLiteral("--scan or --batch, not both"));
+    if (options.Scan + options.Batch + options.Register > 1)
+        ExitWithUsageError(QStringLiteral("one of --scan, --batch and --register-window, not more"));
+    if (options.Register && !files.isEmpty())
+        ExitWithUsageError(QStringLiteral("--register-window takes no files"));
     if (options.Batch) {
         if (files.size() > 1) ExitWithUsageError(QStringLiteral("--batch takes one table"));
         // Shown in full, and the file dialog opens in its folder.
@@ -99,6 +111,11 @@ int main(int argc, char* argv[]) {
         TBatchWindow BatchWindow(TApplication::DocumentFolder());
         BatchWindow.show();
         if (!options.BatchTable.isEmpty()) BatchWindow.SetTableFile(options.BatchTable);
+        return TApplication::exec();
+    }
+    if (options.Register) {
+        TRegisterWindow RegisterWindow;
+        RegisterWindow.show();
         return TApplication::exec();
     }
     TForm2d Form2d;

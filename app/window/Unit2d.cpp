@@ -15,6 +15,7 @@
 #include "field_warnings.h"
 #include "gbk_codec.h"
 #include "layout_reader.h"
+#include "register_window.h"
 #include "scan_window.h"
 #include "stamp_dialog.h"
 #include "stamp_symbol.h"
@@ -212,11 +213,13 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
             [this] { CallHandler([this] { BitBtn2Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this,
             [this] { CallHandler([this] { BitBtn3Click(); }); });
-    // The designed form has no room for the reading and batch windows: keys open them.
+    // The designed form has no room for the reading, batch and register windows: keys open them.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this,
             [this] { CallHandler([this] { OpenScanWindow(); }); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this), &QShortcut::activated, this,
             [this] { CallHandler([this] { OpenBatchWindow(); }); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
+            [this] { CallHandler([this] { OpenRegisterWindow(); }); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
             [this] { CallHandler([this] { OpenOfficialDocument(); }); });
 
@@ -282,6 +285,17 @@ void TForm2d::OpenBatchWindow() {
     FBatchWindow->show();
     FBatchWindow->raise();
     FBatchWindow->activateWindow();
+}
+
+void TForm2d::OpenRegisterWindow() {
+    if (FRegisterWindow.isNull()) {
+        FRegisterWindow = new TRegisterWindow(this);
+        FRegisterWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    FRegisterWindow->setWindowState(FRegisterWindow->windowState() & ~Qt::WindowMinimized);
+    FRegisterWindow->show();
+    FRegisterWindow->raise();
+    FRegisterWindow->activateWindow();
 }
 
 void TForm2d::OpenOfficialDocument() {
@@ -509,6 +523,7 @@ bool TForm2d::eventFilter(QObject* watched, QEvent* event) {
 void TForm2d::closeEvent(QCloseEvent* event) {
     if (FScanWindow) FScanWindow->close();
     if (FBatchWindow) FBatchWindow->close();
+    if (FRegisterWindow) FRegisterWindow->close();
     QWidget::closeEvent(event);
 }
 

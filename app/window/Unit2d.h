@@ -20,6 +20,7 @@
 #include <vector>
 
 class TBatchWindow;
+class TRegisterWindow;
 class TScanWindow;
 
 class TForm2d : public QWidget, public Ui::TForm2d {
@@ -42,6 +43,8 @@ public:
     void OpenScanWindow();
     // Ctrl+B: the batch window, in the same way.
     void OpenBatchWindow();
+    // Ctrl+L: the register window (收发文登记簿), in the same way.
+    void OpenRegisterWindow();
 
     // Ctrl+O, or a .docx dropped on the window: the clerk's own official
     // document. The fields it states go into the controls, each marked with
@@ -77,7 +80,7 @@ protected:
     // Makes BitBtn1 the default button for Enter in the single-line controls
     // and feeds typed characters of ComboBox1/2 to ComboBox1KeyPress.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The reading and batch windows belong to the program's window and close with it.
+    // The reading, batch and register windows belong to the program's window and close with it.
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -97,6 +100,7 @@ private:
 
     QPointer<TScanWindow> FScanWindow;
     QPointer<TBatchWindow> FBatchWindow;
+    QPointer<TRegisterWindow> FRegisterWindow;
     QString FOfficialDocument;
     std::vector<QMetaObject::Connection> FMarkConnections;
 };

@@ -133,7 +133,7 @@ TEST(ProgramOptionsTest, BatchTakesOneTableAndOpensTheBatchWindow) {
         QString Said;
     } refused[] = {
         {{"--batch", "a.csv", "b.csv"}, "one table"},
-        {{"--scan", "--batch", "a.csv"}, "not both"},
+        {{"--scan", "--batch", "a.csv"}, "one of --scan"},
         {{"a.csv"}, "--batch"},
     };
     for (const auto& test : refused) {

@@ -31,13 +31,15 @@ LAYERS = {
     "app/export": ["automation", "control", "document", "symbol", "record", "base", "engine"],
     "app/scan_window": ["reading", "register", "record", "base"],
     "app/batch_window": ["batch", "table", "register", "record", "base"],
-    "app/window": ["batch_window", "scan_window", "export", "automation", "control", "official", "stamp",
-                   "reading", "register", "document", "symbol", "record", "base", "engine"],
-    "app": ["window", "batch_window", "scan_window", "export", "automation", "control", "official", "stamp",
-            "reading", "register", "document", "symbol", "record", "base", "engine"],
+    "app/register_window": ["register", "control", "document", "symbol", "record", "base", "engine"],
+    "app/window": ["register_window", "batch_window", "scan_window", "export", "automation", "control", "official",
+                   "stamp", "reading", "register", "document", "symbol", "record", "base", "engine"],
+    "app": ["window", "register_window", "batch_window", "scan_window", "export", "automation", "control",
+            "official", "stamp", "reading", "register", "document", "symbol", "record", "base", "engine"],
 }
 SHORT = {"app/control": "control", "app/automation": "automation", "app/export": "export",
-         "app/window": "window", "app/scan_window": "scan_window", "app/batch_window": "batch_window"}
+         "app/window": "window", "app/scan_window": "scan_window", "app/batch_window": "batch_window",
+         "app/register_window": "register_window"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ADD_LIBRARY = re.compile(r'add_library\((trelvanic_\w+)')
 LINK = re.compile(r'target_link_libraries\(\s*([\w-]+)([^)]*)\)', re.S)

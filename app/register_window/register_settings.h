@@ -1,0 +1,15 @@
+// What the register window works with, kept in the user's settings of the
+// program: the store (a file or a PostgreSQL connection string; empty: the
+// user's own file) and the clerk's name entries and notes are made under.
+#pragma once
+
+#include <QString>
+
+struct TRegisterSettings {
+    QString Store;
+    QString Clerk;
+};
+
+// From ~/.config/trelvanic/trelvanic.conf; the clerk defaults to the login name.
+TRegisterSettings LoadRegisterSettings();
+void SaveRegisterSettings(const TRegisterSettings& settings);
