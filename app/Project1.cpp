@@ -5,10 +5,12 @@
 #include "Unit2d.h"
 #include "application.h"
 #include "batch_window.h"
+#include "register_settings.h"
 #include "register_window.h"
 #include "scan_window.h"
 
 #include <QCommandLineParser>
+#include <QMessageBox>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -94,6 +96,19 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments) {
     return options;
 }
 
+// The register of the settings for a window that registers what it does;
+// one that cannot be opened is said, and the window works unregistered.
+template <class TWindow>
+void GiveRegister(TWindow& window, const QString& consequence) {
+    const TRegisterSettings settings = LoadRegisterSettings();
+    try {
+        window.UseRegister(OpenSettingsRegister(settings), settings.Clerk.toStdString());
+    } catch (const std::exception& error) {
+        QMessageBox::warning(&window, window.windowTitle(),
+                             QStringLiteral("无法打开登记簿：%1\n%2").arg(QString::fromUtf8(error.what()), consequence));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -104,12 +119,14 @@ int main(int argc, char* argv[]) {
     if (options.Scan) {
         TScanWindow ScanWindow;
         ScanWindow.show();
+        GiveRegister(ScanWindow, QStringLiteral("读取的公文不会登记。"));
         ScanWindow.ReadFiles(options.ScanFiles);
         return TApplication::exec();
     }
     if (options.Batch) {
         TBatchWindow BatchWindow(TApplication::DocumentFolder());
         BatchWindow.show();
+        GiveRegister(BatchWindow, QStringLiteral("生成的公文不会登记。"));
         if (!options.BatchTable.isEmpty()) BatchWindow.SetTableFile(options.BatchTable);
         return TApplication::exec();
     }

@@ -1,6 +1,6 @@
 #include "register_settings.h"
 
-#include "office_register.h"
+#include "store_location.h"
 
 #include <QSettings>
 
@@ -29,4 +29,8 @@ void SaveRegisterSettings(const TRegisterSettings& settings) {
     QSettings saved = Settings();
     saved.setValue(StoreKey, settings.Store);
     saved.setValue(ClerkKey, settings.Clerk);
+}
+
+std::unique_ptr<TOfficeRegister> OpenSettingsRegister(const TRegisterSettings& settings) {
+    return std::make_unique<TOfficeRegister>(ConnectToStore(settings.Store.toStdString()));
 }

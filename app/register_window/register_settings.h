@@ -3,7 +3,11 @@
 // user's own file) and the clerk's name entries and notes are made under.
 #pragma once
 
+#include "office_register.h"
+
 #include <QString>
+
+#include <memory>
 
 struct TRegisterSettings {
     QString Store;
@@ -13,3 +17,6 @@ struct TRegisterSettings {
 // From ~/.config/trelvanic/trelvanic.conf; the clerk defaults to the login name.
 TRegisterSettings LoadRegisterSettings();
 void SaveRegisterSettings(const TRegisterSettings& settings);
+
+// The register the settings name, opened. Throws TStoreError.
+std::unique_ptr<TOfficeRegister> OpenSettingsRegister(const TRegisterSettings& settings);

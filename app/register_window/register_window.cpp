@@ -230,7 +230,7 @@ void TRegisterWindow::OpenStore() {
     FModel->SetRegister(nullptr, {});
     std::unique_ptr<TOfficeRegister> office;
     try {
-        office = std::make_unique<TOfficeRegister>(ConnectToStore(FSettings.Store.toStdString()));
+        office = OpenSettingsRegister(FSettings);
     } catch (const std::exception& error) {
         ShowError(QStringLiteral("无法打开登记簿“%1”，窗口中没有条目。可在“设置”中改用其他登记簿。\n%2")
                       .arg(StoreName(FSettings.Store), QString::fromUtf8(error.what())));

@@ -15,6 +15,8 @@
 #include "field_warnings.h"
 #include "gbk_codec.h"
 #include "layout_reader.h"
+#include "barcode_numbers.h"
+#include "register_settings.h"
 #include "register_window.h"
 #include "scan_window.h"
 #include "stamp_dialog.h"
@@ -222,6 +224,8 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
             [this] { CallHandler([this] { OpenRegisterWindow(); }); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
             [this] { CallHandler([this] { OpenOfficialDocument(); }); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this), &QShortcut::activated, this,
+            [this] { CallHandler([this] { FillNextBarcodeNumber(); }); });
 
     Edit1->setFocus();
     FormCreate();
@@ -239,6 +243,24 @@ void TForm2d::ComboBox1KeyPress(QObject*, QChar& Key) {
 
 void TForm2d::BitBtn1Click() {
     if (!ConfirmFieldWarnings()) return;
+    // A barcode number the office issued with another record is asked about
+    // before anything goes out.
+    const std::unique_ptr<TOfficeRegister> office =
+        OpenRegisterOrSay(QStringLiteral("导出的公文不会登记。"));
+    TRegisterOptions options{LoadRegisterSettings().Clerk.toStdString(), false, 0};
+    const TNewEntry sent{TDirection::Sent, BuildDocumentRecord(ReadDocumentFields()),
+                         {TSourceKind::Export, {}, 0, 0}};
+    if (office) {
+        const TRegisterOutcome preview = office->Preview(sent, options);
+        if (preview.Result == TRegistration::NumberIssued) {
+            const QString question =
+                QStringLiteral("条码编号“%1”已于 %2 登记为发文 %3，其记录与本次不同。\n\n仍然导出，并登记为重复？")
+                    .arg(Edit1->text(), QString::fromStdString(preview.Entry.RegisteredAt.substr(0, 10)),
+                         QString::fromStdString(LedgerNumber(preview.Entry)));
+            if (!AskGoOn(question)) return;
+            options.RegisterRepeats = true;
+        }
+    }
     const std::unique_ptr<TAutomationServer> automation = CreateDesktopAutomation(
         TApplication::DocumentPlacement(), [this] { return Edit1->text(); });
     ExportToWord(TWordExportHost{
@@ -247,11 +269,41 @@ void TForm2d::BitBtn1Click() {
         [](std::unique_ptr<QMimeData> symbol) { PutSymbolOnClipboard(std::move(symbol)); },
         *automation,
         WordApplication,
-        [this] {
+        [&] {
+            if (office) RegisterSent(*office, sent, options);
             OfferStamp();
             showMinimized();
         },
     });
+}
+
+std::unique_ptr<TOfficeRegister> TForm2d::OpenRegisterOrSay(const QString& consequence) {
+    const TRegisterSettings settings = LoadRegisterSettings();
+    try {
+        return OpenSettingsRegister(settings);
+    } catch (const std::exception& error) {
+        Inform(QStringLiteral("无法打开登记簿：%1\n%2").arg(QString::fromUtf8(error.what()), consequence));
+        return nullptr;
+    }
+}
+
+void TForm2d::RegisterSent(TOfficeRegister& office, const TNewEntry& sent, const TRegisterOptions& options) {
+    try {
+        office.Register(std::span(&sent, 1), options);
+    } catch (const std::exception& error) {
+        Inform(QStringLiteral("公文已导出，但未能登记：%1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
+void TForm2d::FillNextBarcodeNumber() {
+    const std::unique_ptr<TOfficeRegister> office = OpenSettingsRegister(LoadRegisterSettings());
+    const std::optional<std::string> last = office->LastBarcodeNumber(TDirection::Sent);
+    if (!last) {
+        Inform(QStringLiteral("登记簿中还没有发文的条码编号。"));
+        return;
+    }
+    Edit1->setText(QString::fromStdString(GbkToUtf8(FollowingBarcodeNumber(*last), "条码编号")));
+    Edit1->setFocus();
 }
 
 void TForm2d::BitBtn2Click() {
@@ -268,6 +320,8 @@ void TForm2d::OpenScanWindow() {
         // A window of its own that goes with this one; it inherits the icon.
         FScanWindow = new TScanWindow(this);
         FScanWindow->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto office = OpenRegisterOrSay(QStringLiteral("读取的公文不会登记。")))
+            FScanWindow->UseRegister(std::move(office), LoadRegisterSettings().Clerk.toStdString());
     }
     FScanWindow->setWindowState(FScanWindow->windowState() & ~Qt::WindowMinimized);
     FScanWindow->show();
@@ -280,6 +334,8 @@ void TForm2d::OpenBatchWindow() {
         // Its files go where the export puts its documents, unless the user picks another folder.
         FBatchWindow = new TBatchWindow(TApplication::DocumentFolder(), this);
         FBatchWindow->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto office = OpenRegisterOrSay(QStringLiteral("生成的公文不会登记。")))
+            FBatchWindow->UseRegister(std::move(office), LoadRegisterSettings().Clerk.toStdString());
     }
     FBatchWindow->setWindowState(FBatchWindow->windowState() & ~Qt::WindowMinimized);
     FBatchWindow->show();
@@ -346,6 +402,13 @@ QString TForm2d::StampOfficialDocument(const TStampChoice& choice) {
     const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(ReadDocumentFields()));
     const TStampResult stamped =
         StampDocxFileTo(LocalPath(FOfficialDocument), written, symbol, choice.Position);
+    // The stamped document is the one sent: registered unless the export's
+    // document, of the same record, already was.
+    if (const auto office = OpenRegisterOrSay(QStringLiteral("盖章的公文不会登记。"))) {
+        const TNewEntry sent{TDirection::Sent, BuildDocumentRecord(ReadDocumentFields()),
+                             {TSourceKind::Stamp, QDir::toNativeSeparators(target).toStdString(), 0, 0}};
+        RegisterSent(*office, sent, {LoadRegisterSettings().Clerk.toStdString(), false, 0});
+    }
     QString message = tr("The barcode is in \"%1\".").arg(QDir::toNativeSeparators(target));
     for (const std::string& warning : stamped.Placement.Warnings)
         message += QStringLiteral("\n") + QString::fromStdString(warning);

@@ -5,6 +5,7 @@
 #include "ui_Unit2d.h"
 
 #include "document_fields.h"
+#include "office_register.h"
 #include "stamp_choice.h"
 #include "word_wrappers.h"
 
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +47,9 @@ public:
     void OpenBatchWindow();
     // Ctrl+L: the register window (收发文登记簿), in the same way.
     void OpenRegisterWindow();
+    // Ctrl+N: 条码编号 becomes the number after the last one the register
+    // issued (its trailing digits counted on, the width kept).
+    void FillNextBarcodeNumber();
 
     // Ctrl+O, or a .docx dropped on the window: the clerk's own official
     // document. The fields it states go into the controls, each marked with
@@ -97,6 +102,12 @@ private:
     // Before the symbol goes out: the fields' warnings, if any, and whether
     // the clerk goes on.
     bool ConfirmFieldWarnings();
+    // The register of the settings, or none when it cannot be opened (the
+    // clerk is told, and the work goes on unregistered).
+    std::unique_ptr<TOfficeRegister> OpenRegisterOrSay(const QString& consequence);
+    // The document made from the window's fields, registered as sent; the
+    // clerk is told when it cannot be.
+    void RegisterSent(TOfficeRegister& office, const TNewEntry& sent, const TRegisterOptions& options);
 
     QPointer<TScanWindow> FScanWindow;
     QPointer<TBatchWindow> FBatchWindow;

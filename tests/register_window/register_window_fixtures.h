@@ -1,7 +1,7 @@
-// What the register window's tests stand on: the user's settings and data
-// folders moved into a folder of the test program's own (so that no test
-// reads or writes the user's register or settings), a real SQLite store in
-// a test's folder, and documents whose fields are given in UTF-8.
+// What the register window's tests stand on (beside the window tests'
+// environment, which keeps the user's settings and register out of them): a
+// real SQLite store in a test's folder, and documents whose fields are given
+// in UTF-8.
 #pragma once
 
 #include "document_record.h"
@@ -22,21 +22,6 @@
 #include <vector>
 
 namespace trelvanic::test {
-
-class RegisterWindowEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(FHome.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("data"))));
-    }
-
-private:
-    QTemporaryDir FHome;
-};
-
-inline ::testing::Environment* const RegisterEnvironment =
-    ::testing::AddGlobalTestEnvironment(new RegisterWindowEnvironment);
 
 // Typed key by key as a keyboard or a scanner types, Chinese included
 // (QTest::keyClicks passes Latin-1 only).

@@ -5,6 +5,7 @@
 
 #include "application.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,6 +28,11 @@ class WindowTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The user's settings and register are never a test's: both live in
+        // a folder of the test program's own.
+        ASSERT_TRUE(FHome.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("data"))));
         // Exports write their documents into a folder of the test's own and
         // open nothing.
         FApplication = std::make_unique<TApplication>(FArgc, FArgv);
@@ -41,6 +47,7 @@ private:
     int FArgc = 1;
     char FName[7] = "window";
     char* FArgv[2] = {FName, nullptr};
+    QTemporaryDir FHome;
     QTemporaryDir FDocuments;
     std::unique_ptr<TApplication> FApplication;
 };
