@@ -10,7 +10,7 @@ packages=(
   cmake g++ make pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the program
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools libgl-dev libzip-dev libpng-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-serialport-dev qt6-l10n-tools libgl-dev libzip-dev libpng-dev
   fonts-noto-cjk
   # scans and PDFs read as pages; zxing-cpp reads the symbols back at run time
   libjpeg62-turbo-dev libtiff-dev libpoppler-cpp-dev libzxing-dev

@@ -8,6 +8,7 @@ namespace {
 
 const QString StoreKey = QStringLiteral("register/store");
 const QString ClerkKey = QStringLiteral("register/clerk");
+const QString ScannerPortKey = QStringLiteral("register/scanner_port");
 
 // The program's own settings file, which the stamp's choices share.
 QSettings Settings() {
@@ -21,6 +22,7 @@ TRegisterSettings LoadRegisterSettings() {
     TRegisterSettings loaded;
     loaded.Store = settings.value(StoreKey).toString();
     loaded.Clerk = settings.value(ClerkKey).toString();
+    loaded.ScannerPort = settings.value(ScannerPortKey).toString();
     if (loaded.Clerk.isEmpty()) loaded.Clerk = QString::fromStdString(CurrentUserName());
     return loaded;
 }
@@ -29,6 +31,7 @@ void SaveRegisterSettings(const TRegisterSettings& settings) {
     QSettings saved = Settings();
     saved.setValue(StoreKey, settings.Store);
     saved.setValue(ClerkKey, settings.Clerk);
+    saved.setValue(ScannerPortKey, settings.ScannerPort);
 }
 
 std::unique_ptr<TOfficeRegister> OpenSettingsRegister(const TRegisterSettings& settings) {

@@ -1,6 +1,7 @@
 // What the register window works with, kept in the user's settings of the
 // program: the store (a file or a PostgreSQL connection string; empty: the
-// user's own file) and the clerk's name entries and notes are made under.
+// user's own file), the clerk's name entries and notes are made under, and
+// the serial port of a handheld scanner.
 #pragma once
 
 #include "office_register.h"
@@ -12,6 +13,9 @@
 struct TRegisterSettings {
     QString Store;
     QString Clerk;
+    // A handheld scanner's serial port (its virtual COM mode): /dev/ttyACM0,
+    // COM3; empty: none, or one that types into the window.
+    QString ScannerPort = {};
 };
 
 // From ~/.config/trelvanic/trelvanic.conf; the clerk defaults to the login name.

@@ -2,6 +2,7 @@
 
 #include "store_location.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSerialPortInfo>
 #include <QVBoxLayout>
 
 TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettings& settings, QWidget* parent)
@@ -39,6 +41,18 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettings& settin
 
     ClerkEdit = new QLineEdit(settings.Clerk);
 
+    ScannerPortBox = new QComboBox;
+    ScannerPortBox->setEditable(true);
+    ScannerPortBox->addItem(QString());
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+        const QString described = port.description().isEmpty()
+                                      ? port.systemLocation()
+                                      : port.systemLocation() + QStringLiteral("（") + port.description() + QStringLiteral("）");
+        ScannerPortBox->addItem(described, port.systemLocation());
+    }
+    ScannerPortBox->setCurrentText(settings.ScannerPort);
+    ScannerPortBox->lineEdit()->setPlaceholderText(QStringLiteral("不用串口（扫描枪以键盘方式输入）"));
+
     auto* hint = new QLabel(QStringLiteral(
         "留空则使用本机的登记簿文件。几位文书共用的登记簿可填 PostgreSQL 连接，"
         "例如 postgresql://clerk@oa-server/register（密码请放在 ~/.pgpass 中）。"));
@@ -48,6 +62,7 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettings& settin
     form->addRow(QStringLiteral("登记簿："), store);
     form->addRow(QString(), hint);
     form->addRow(QStringLiteral("登记人："), ClerkEdit);
+    form->addRow(QStringLiteral("扫描枪串口："), ScannerPortBox);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -59,5 +74,9 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettings& settin
 }
 
 TRegisterSettings TRegisterSettingsDialog::Settings() const {
-    return {StoreEdit->text().trimmed(), ClerkEdit->text().trimmed()};
+    // A port chosen from the list is its path; one typed is as typed.
+    const int chosen = ScannerPortBox->findText(ScannerPortBox->currentText());
+    const QString port = chosen > 0 ? ScannerPortBox->itemData(chosen).toString()
+                                    : ScannerPortBox->currentText().trimmed();
+    return {StoreEdit->text().trimmed(), ClerkEdit->text().trimmed(), port};
 }

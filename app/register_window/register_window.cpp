@@ -107,6 +107,7 @@ TRegisterWindow::TRegisterWindow(const TRegisterSettings& settings, QWidget* par
     connect(FModel, &QAbstractItemModel::modelReset, this, &TRegisterWindow::ShowCount);
     connect(FModel, &QAbstractItemModel::rowsInserted, this, &TRegisterWindow::ShowCount);
     OpenStore();
+    OpenScannerPort();
 }
 
 void TRegisterWindow::CreateActions() {
@@ -217,12 +218,17 @@ void TRegisterWindow::CreateWidgets() {
     wedge->addWidget(WedgeLabel, 3);
     wedge->addWidget(AgainButton);
 
+    ScannerLabel = new QLabel;
+    ScannerLabel->setWordWrap(true);
+    ScannerLabel->hide();
+
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->addLayout(filters);
     layout->addWidget(EntryTable, 1);
     layout->addWidget(CountLabel);
     layout->addLayout(wedge);
+    layout->addWidget(ScannerLabel);
     setCentralWidget(central);
 }
 
@@ -244,6 +250,7 @@ void TRegisterWindow::OpenStore() {
 void TRegisterWindow::ApplySettings(const TRegisterSettings& settings) {
     FSettings = settings;
     OpenStore();
+    OpenScannerPort();
 }
 
 void TRegisterWindow::EditSettings() {
@@ -364,16 +371,62 @@ void TRegisterWindow::RegisterTyped(const QString& typed) {
         ShowWedgeProblem(record.Problem);
         return;
     }
-    if (!IsStoreOpen()) return;
-    const TNewEntry entry{TDirection::Received, record.Record, {TSourceKind::Scanner, {}, 0, 0}};
+    RegisterScanned(record.Record, {});
+}
+
+void TRegisterWindow::RegisterFromPort(const QByteArray& record) {
+    FRepeated.reset();
+    AgainButton->hide();
+    RegisterScanned(record.toStdString(), FSettings.ScannerPort);
+}
+
+void TRegisterWindow::RegisterScanned(const std::string& record, const QString& source) {
+    if (!IsStoreOpen()) {
+        ShowWedgeProblem(QStringLiteral("登记簿没有打开，扫描的公文未登记。"));
+        return;
+    }
+    const TNewEntry entry{TDirection::Received, record, {TSourceKind::Scanner, source.toStdString(), 0, 0}};
     try {
         const std::vector<TRegisterOutcome> outcomes = FModel->Register()->Register(
             std::span(&entry, 1), {FSettings.Clerk.toStdString(), false, 0});
-        if (outcomes.front().Result != TRegistration::Registered) FRepeated = record.Record;
+        if (outcomes.front().Result != TRegistration::Registered) {
+            FRepeated = record;
+            // Heard at the counter: the clerk looks up from the paper.
+            QApplication::beep();
+        }
         ShowRegistration(outcomes.front());
     } catch (const std::exception& error) {
         ShowError(QStringLiteral("未能登记扫描的公文。\n%1").arg(QString::fromUtf8(error.what())));
     }
+}
+
+void TRegisterWindow::OpenScannerPort() {
+    if (!FScanner) {
+        FScanner = new TSerialScanner(this);
+        connect(FScanner, &TSerialScanner::RecordArrived, this, &TRegisterWindow::RegisterFromPort);
+        connect(FScanner, &TSerialScanner::Problem, this, &TRegisterWindow::ShowWedgeProblem);
+        connect(FScanner, &TSerialScanner::Gone, this, [this](const QString& reason) {
+            ScannerLabel->setStyleSheet(QStringLiteral("color: #c00000;"));
+            ScannerLabel->setText(QStringLiteral("扫描枪（%1）已断开：%2。接好后在“设置”中确定即可重新连接。")
+                                      .arg(FSettings.ScannerPort, reason));
+            QApplication::beep();
+        });
+    }
+    FScanner->Close();
+    ScannerLabel->setStyleSheet({});
+    if (FSettings.ScannerPort.isEmpty()) {
+        ScannerLabel->clear();
+        ScannerLabel->hide();
+        return;
+    }
+    ScannerLabel->show();
+    QString error;
+    if (!FScanner->Open(FSettings.ScannerPort, error)) {
+        ScannerLabel->setStyleSheet(QStringLiteral("color: #c00000;"));
+        ScannerLabel->setText(QStringLiteral("无法打开扫描枪串口“%1”：%2").arg(FSettings.ScannerPort, error));
+        return;
+    }
+    ScannerLabel->setText(QStringLiteral("扫描枪串口“%1”已连接：扫描的公文自动登记。").arg(FSettings.ScannerPort));
 }
 
 void TRegisterWindow::RegisterAgain() {

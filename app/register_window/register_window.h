@@ -3,13 +3,14 @@
 // register is, searched as the clerk types and by date and direction; 签收人
 // and 办理情况 edited in place; an entry shown whole; the entries found
 // exported as the ledger; and documents received registered from a
-// handheld scanner that types into the window. A store that cannot be
+// handheld scanner that types into the window or sends on its serial port. A store that cannot be
 // opened is named, and the window opens empty with its settings at hand.
 #pragma once
 
 #include "office_register.h"
 #include "register_settings.h"
 #include "register_table_model.h"
+#include "serial_scanner.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -55,6 +56,8 @@ public:
 
     // What the scanner typed, registered as a document received.
     void RegisterTyped(const QString& typed);
+    // A record from the scanner's serial port, registered as received.
+    void RegisterFromPort(const QByteArray& record);
     // The record last found already registered, registered again as a repeat.
     void RegisterAgain();
 
@@ -75,6 +78,8 @@ public:
     // What became of the last scan: registered, a repeat, or not a record.
     QLabel* WedgeLabel = nullptr;
     QPushButton* AgainButton = nullptr;
+    // The scanner's serial port: none, listening, or gone.
+    QLabel* ScannerLabel = nullptr;
     QAction* ExportWorkbookAction = nullptr;
     QAction* ExportCsvAction = nullptr;
     QAction* RefreshAction = nullptr;
@@ -94,6 +99,8 @@ private:
                   const QString& filter);
     std::vector<TRegisterEntry> FilteredEntries() const;
     void WedgeEntered();
+    void RegisterScanned(const std::string& record, const QString& source);
+    void OpenScannerPort();
     void ShowRegistration(const TRegisterOutcome& outcome);
     void ShowWedgeProblem(const QString& problem);
     void ShowError(const QString& text);
@@ -107,4 +114,5 @@ private:
     // The record a scan found registered already, for 仍然登记.
     std::optional<std::string> FRepeated;
     QString FFolder; // where the save dialog opens
+    TSerialScanner* FScanner = nullptr;
 };
