@@ -2,7 +2,7 @@
 // layout: Ctrl+B on the main window opens one batch window, raised when it is
 // open, whose files go where the export puts its documents; closing the main
 // window ends a run and closes it; the program takes --batch with a table.
-#include "../window/window_test_environment.h"
+#include "../window/main_window_keys.h"
 
 #include "Unit2d.h"
 #include "batch_window.h"
@@ -19,25 +19,12 @@
 
 namespace {
 
-class BatchWindowAccessTest : public ::testing::Test {
+class BatchWindowAccessTest : public trelvanic::test::MainWindowKeysTest {
 protected:
-    void SetUp() override {
-        ShownErrors().clear();
-        Form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-    }
-    void TearDown() override { EXPECT_TRUE(ShownErrors().empty()); }
-
-    // A shortcut answers in the active window only.
     TBatchWindow* PressCtrlB(QWidget* focus) {
-        Form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&Form)) ADD_FAILURE() << "the main window is not active";
-        focus->setFocus();
-        QTest::keyClick(focus, Qt::Key_B, Qt::ControlModifier);
+        PressCtrl(focus, Qt::Key_B);
         return Form.findChild<TBatchWindow*>();
     }
-
-    TForm2d Form;
 };
 
 TEST_F(BatchWindowAccessTest, CtrlBOpensOneBatchWindowAndRaisesIt) {

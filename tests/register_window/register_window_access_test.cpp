@@ -2,7 +2,7 @@
 // layout: Ctrl+L on the main window opens one register window and raises it
 // when it is open, closing the main window closes it, and the program takes
 // --register-window, one window option at a time.
-#include "window_test_environment.h"
+#include "main_window_keys.h"
 
 #include "Unit2d.h"
 #include "register_window.h"
@@ -16,24 +16,9 @@ using namespace trelvanic::test;
 
 namespace {
 
-class RegisterWindowAccessTest : public ::testing::Test {
+class RegisterWindowAccessTest : public trelvanic::test::MainWindowKeysTest {
 protected:
-    void SetUp() override {
-        ShownErrors().clear();
-        Form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-    }
-    void TearDown() override { EXPECT_TRUE(ShownErrors().empty()); }
-
-    // A shortcut answers in the active window only.
-    void PressCtrlL(QWidget* focus) {
-        Form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-        focus->setFocus();
-        QTest::keyClick(focus, Qt::Key_L, Qt::ControlModifier);
-    }
-
-    TForm2d Form;
+    void PressCtrlL(QWidget* focus) { PressCtrl(focus, Qt::Key_L); }
 };
 
 TEST_F(RegisterWindowAccessTest, CtrlLOpensOneRegisterWindowAndRaisesIt) {

@@ -2,7 +2,7 @@
 // layout: Ctrl+R on the main window opens one reading window and raises it
 // when it is open, closing the main window closes it, and the program takes
 // --scan with the files to read.
-#include "window_test_environment.h"
+#include "main_window_keys.h"
 
 #include "Unit2d.h"
 #include "scan_window.h"
@@ -13,24 +13,9 @@
 
 namespace {
 
-class ScanWindowAccessTest : public ::testing::Test {
+class ScanWindowAccessTest : public trelvanic::test::MainWindowKeysTest {
 protected:
-    void SetUp() override {
-        ShownErrors().clear();
-        Form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-    }
-    void TearDown() override { EXPECT_TRUE(ShownErrors().empty()); }
-
-    // A shortcut answers in the active window only.
-    void PressCtrlR(QWidget* focus) {
-        Form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-        focus->setFocus();
-        QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier);
-    }
-
-    TForm2d Form;
+    void PressCtrlR(QWidget* focus) { PressCtrl(focus, Qt::Key_R); }
 };
 
 TEST_F(ScanWindowAccessTest, CtrlROpensOneReadingWindowAndRaisesIt) {
