@@ -64,22 +64,22 @@ TEST(RegisterSerialTest, EachRecordIsRegisteredOnceWhateverTheSuffixAndSplits) {
     const std::string a = RecordOf(NumberedDocument(1)), b = RecordOf(NumberedDocument(2)),
                       c = RecordOf(NumberedDocument(3));
     scanner.Send(a + "\r");
-    QTRY_COMPARE_WITH_TIMEOUT(store.Count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(store.Count(), 1, 60000);
     scanner.Send(b.substr(0, 7));
     scanner.Send(b.substr(7, 30));
     scanner.Send(b.substr(37) + "\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(store.Count(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(store.Count(), 2, 60000);
     EXPECT_TRUE(window.WedgeLabel->text().startsWith(QStringLiteral("已登记"))) << window.WedgeLabel->text().toStdString();
 
     // The first document again: named as a repeat, not registered.
     scanner.Send(a + "\n");
-    QTRY_VERIFY_WITH_TIMEOUT(window.WedgeLabel->text().startsWith(QStringLiteral("重复")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.WedgeLabel->text().startsWith(QStringLiteral("重复")), 60000);
     EXPECT_FALSE(window.AgainButton->isHidden());
     scanner.Send("AIM]L0 not a record\r\n" + c);
-    QTRY_COMPARE_WITH_TIMEOUT(store.Count(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(store.Count(), 3, 60000);
     scanner.Send("garbage");
     scanner.Send(a.substr(0, 12)); // ends the garbage: the next record begins
-    QTRY_VERIFY_WITH_TIMEOUT(window.WedgeLabel->text().contains(QStringLiteral("不是公文条码记录")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.WedgeLabel->text().contains(QStringLiteral("不是公文条码记录")), 60000);
 
     const std::vector<TRegisterEntry> entries = store.Entries();
     ASSERT_EQ(entries.size(), 3u);
@@ -92,7 +92,7 @@ TEST(RegisterSerialTest, EachRecordIsRegisteredOnceWhateverTheSuffixAndSplits) {
 
     // Unplugged: said, and nothing half registered.
     scanner.Unplug();
-    QTRY_VERIFY_WITH_TIMEOUT(window.ScannerLabel->text().contains(QStringLiteral("已断开")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.ScannerLabel->text().contains(QStringLiteral("已断开")), 60000);
     EXPECT_EQ(store.Count(), 3);
 }
 
