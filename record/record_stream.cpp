@@ -69,8 +69,9 @@ void TRecordStream::Take(std::vector<TStreamPiece>& pieces) {
             continue;
         }
         if (end != std::string::npos || std::min(next, FHeld.size()) > TRecordStream::MaxRecordBytes) {
-            // Longer than any symbol: dropped up to the next record's header.
-            const size_t cut = std::min({end, next, FHeld.size()});
+            // Longer than any symbol: dropped up to the next record's header,
+            // or up to what may be the beginning of one still arriving.
+            const size_t cut = std::min({end, next, FHeld.size() - (BarcodeVersion.size() - 1)});
             pieces.push_back({TStreamPiece::TKind::TooLong, FHeld.substr(0, cut)});
             FHeld.erase(0, cut);
             FTooLong = end == std::string::npos && next == std::string::npos;

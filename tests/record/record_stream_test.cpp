@@ -77,11 +77,17 @@ TEST(RecordStreamTest, WhatIsNotARecordIsToldApart) {
 
 TEST(RecordStreamTest, ARecordWithoutEndLongerThanASymbolIsDroppedUntilTheNext) {
     const std::string a = RecordOf("0001");
-    const std::string endless = "GB0626-2005^" + std::string(3000, 'y');
-    const auto pieces = Pieces(endless + a, {100});
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0].first, TKind::TooLong);
-    EXPECT_EQ(pieces[1], std::pair(TKind::Record, a));
+    // The next header arriving across the read that makes the first too long
+    // (at 1852 bytes, in reads of 64) is kept.
+    for (const size_t length : {3000, 1840}) {
+        const std::string endless = "GB0626-2005^" + std::string(length, 'y');
+        for (const size_t read : {100, 64, 1}) {
+            const auto pieces = Pieces(endless + a, {read});
+            ASSERT_EQ(pieces.size(), 2u) << length << ", " << read;
+            EXPECT_EQ(pieces[0].first, TKind::TooLong);
+            EXPECT_EQ(pieces[1], std::pair(TKind::Record, a));
+        }
+    }
 }
 
 } // namespace
