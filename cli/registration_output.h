@@ -30,11 +30,6 @@ struct TCliRegister {
 // --registered-by (default: the user) and --again. Throws TStoreError.
 std::unique_ptr<TCliRegister> OpenCliRegister(const TCommandLine& line);
 
-// The options of a command that registers what it makes or reads when
-// given --register.
-inline constexpr TOptionSpec RegisterOptionSpecs[] = {
-    {"register", false}, {"store", true}, {"registered-by", true}, {"again", false}};
-
 // The register when the command was given --register, else nothing (a usage
 // error for the other options without it). Opened before the command's work,
 // so that a register that cannot be used stops it before anything is made.

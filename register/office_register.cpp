@@ -182,12 +182,6 @@ struct TKnownEntries {
     }
 };
 
-void Earliest(std::map<std::pair<TDirection, std::string>, int64_t>& known, TDirection direction,
-              std::string key, int64_t id) {
-    auto [at, made] = known.emplace(std::pair(direction, std::move(key)), id);
-    if (!made) at->second = std::min(at->second, id);
-}
-
 template <class TKey>
 void Earliest(std::map<TKey, int64_t>& known, TKey key, int64_t id) {
     auto [at, made] = known.emplace(std::move(key), id);
@@ -220,8 +214,9 @@ std::vector<TRegisterOutcome> TOfficeRegister::RegisterChunk(std::span<const TNe
         for (const TSqlRow& row : FConnection->Run("SELECT id, direction, record FROM register_entries "
                                                    "WHERE record IN " + Placeholders(records.size()),
                                                    records)) {
-            Earliest(known.ByRecord, DirectionOfName(Text(row[1])).value_or(TDirection::Received),
-                     Bytes(row[2]), Integer(row[0]));
+            Earliest(known.ByRecord,
+                     std::pair(DirectionOfName(Text(row[1])).value_or(TDirection::Received), Bytes(row[2])),
+                     Integer(row[0]));
         }
         if (!units.empty()) {
             // Every unit with every number: the pairs asked for among them.
