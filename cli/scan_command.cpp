@@ -5,7 +5,7 @@
 #include "command_line.h"
 #include "command_table.h"
 #include "exception.h"
-#include "isolated_scan_file.h"
+#include "isolated_scan_files.h"
 #include "output.h"
 #include "registration_output.h"
 #include "file_identity.h"
@@ -15,6 +15,8 @@
 #include "unicode_text.h"
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -53,10 +55,11 @@ constexpr std::string_view Help =
     "                  file is done (trelvanic-cli register); one line a symbol on\n"
     "                  standard error says its entry, or the entry it matches\n"
     "  -h, --help      print this help\n\n"
-    "Each file is read in a process of its own, within 512 MiB of memory: a page\n"
-    "that crashes the reader, needs more or takes longer than its time is named on\n"
-    "standard error and the file's next pages are read; a file over its time is\n"
-    "named after the pages read. The report is written as files are done.\n\n"
+    "Each file is read in a process of its own, within 512 MiB of memory, as many\n"
+    "files at once as there are cores (up to four): a page that crashes the reader,\n"
+    "needs more or takes longer than its time is named on standard error and the\n"
+    "file's next pages are read; a file over its time is named after the pages\n"
+    "read. The report is written as files are done, in the order given.\n\n"
     "A record holding a caret inside a value is ambiguous: only the fields every\n"
     "reading agrees on are given, and the problem is named.\n\n"
     "Exit codes: 0 every file gave a symbol, 6 some file gave none (listed on\n"
@@ -98,20 +101,23 @@ void RunScanCommand(std::span<const std::string> args) {
     bool anySymbol = false;
     std::vector<std::string> withoutSymbols;
     bool unreadable = false;
-    for (const std::string& file : files) {
+    const std::vector<std::filesystem::path> paths(files.begin(), files.end());
+    ReadScanFilesIsolated(paths, limits, [&](size_t index, TIsolatedFile read) {
+        const std::string& file = files[index];
         std::vector<TScannedSymbol> symbols;
         bool failed = false;
         const auto fail = [&](const std::string& message) {
             PrintError(message);
             failed = true;
         };
+        for (TIsolatedPage& page : read.Pages) {
+            // A page the reader failed on: the file's other pages are still read.
+            if (page.Error) fail(*page.Error);
+            for (TFoundSymbol& found : page.Symbols)
+                symbols.push_back(ScannedSymbol(file, page.Page, found));
+        }
         try {
-            ReadScanFileIsolated(file, limits, [&](TIsolatedPage page) {
-                // A page the reader failed on: the file's other pages are still read.
-                if (page.Error) fail(*page.Error);
-                for (TFoundSymbol& found : page.Symbols)
-                    symbols.push_back(ScannedSymbol(file, page.Page, found));
-            });
+            if (read.Failure) std::rethrow_exception(read.Failure);
         } catch (const std::bad_alloc&) {
             // The reader holds itself within its limit; this program ran out
             // taking in what it found.
@@ -142,7 +148,7 @@ void RunScanCommand(std::span<const std::string> args) {
             unreadable = true;
         else if (symbols.empty())
             withoutSymbols.push_back(file);
-    }
+    });
     report.Add(ScanReportTail(reportFormat, !anySymbol));
     report.Finish();
     for (const std::string& file : withoutSymbols)

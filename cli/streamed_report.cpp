@@ -20,7 +20,8 @@ std::FILE* CreateNew(const fs::path& path) {
 #ifdef _WIN32
     return _wfopen(path.c_str(), L"wbx");
 #else
-    return std::fopen(path.c_str(), "wbx");
+    // Not handed on to the page readers this program starts.
+    return std::fopen(path.c_str(), "wbxe");
 #endif
 }
 

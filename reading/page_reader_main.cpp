@@ -26,6 +26,10 @@
 
 #ifndef _WIN32
 #include <sys/mman.h>
+#ifdef __linux__
+#include <csignal>
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +209,11 @@ int ReadFile() {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __linux__
+    // Ended with the program that started it: left behind by a program that
+    // was killed, a reader would go on for the rest of its file's time.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
 #ifndef _WIN32
     if (argc == 2 && argv[1] == FileModeArgument) return ReadFile();
 #else

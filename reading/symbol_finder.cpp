@@ -96,12 +96,31 @@ bool IsPlausible(const TFoundSymbol& symbol) {
     return std::abs(twiceArea) >= width * height * 2 / 3;
 }
 
-// A part of the view on a grid `Zoom` times as fine (bilinear).
+// A part of the view on a grid `Zoom` times as fine (bilinear, in fixed
+// point: a third of a page's reading time went here in floating point).
 struct TFinerPart {
     int32_t Left = 0, Top = 0, Zoom = 1; // where it lies in the view
     int32_t Width = 0, Height = 0;
     std::vector<uint8_t> Pixels;
 };
+
+// Where each fine pixel samples the view along one axis: the view pixel
+// before it and the weight of the one after, in 256ths.
+struct TTap {
+    int32_t Before;
+    int32_t Weight;
+};
+
+std::vector<TTap> Taps(int32_t first, int32_t count, int32_t zoom, int32_t viewSize) {
+    std::vector<TTap> taps(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        // The centre of fine pixel i, in view pixels: first + (i + 0.5) / zoom - 0.5.
+        const int32_t at256 = first * 256 + ((2 * i + 1) * 128) / zoom - 128;
+        const int32_t before = std::clamp(at256 >> 8, 0, viewSize - 2);
+        taps[static_cast<size_t>(i)] = {before, std::clamp(at256 - before * 256, 0, 256)};
+    }
+    return taps;
+}
 
 TFinerPart FinerPart(const ZXing::ImageView& view, const TBox& box, int32_t zoom) {
     TFinerPart part;
@@ -114,19 +133,22 @@ TFinerPart FinerPart(const ZXing::ImageView& view, const TBox& box, int32_t zoom
     part.Width = zoom * (right - part.Left);
     part.Height = zoom * (bottom - part.Top);
     part.Pixels.resize(static_cast<size_t>(part.Width) * static_cast<size_t>(part.Height));
-    const auto at = [&view](int32_t x, int32_t y) { return static_cast<double>(*view.data(x, y)); };
-    for (int32_t y = 0; y < part.Height; ++y)
+    const std::vector<TTap> across = Taps(part.Left, part.Width, zoom, view.width());
+    const std::vector<TTap> down = Taps(part.Top, part.Height, zoom, view.height());
+    for (int32_t y = 0; y < part.Height; ++y) {
+        const TTap row = down[static_cast<size_t>(y)];
+        const uint8_t* const upper = view.data(0, row.Before);
+        const uint8_t* const lower = view.data(0, row.Before + 1);
+        uint8_t* const out = part.Pixels.data() + static_cast<size_t>(y) * part.Width;
         for (int32_t x = 0; x < part.Width; ++x) {
-            const double sx = part.Left + (x + 0.5) / zoom - 0.5;
-            const double sy = part.Top + (y + 0.5) / zoom - 0.5;
-            const int32_t x0 = std::clamp(static_cast<int32_t>(sx), 0, view.width() - 2);
-            const int32_t y0 = std::clamp(static_cast<int32_t>(sy), 0, view.height() - 2);
-            const double fx = std::clamp(sx - x0, 0.0, 1.0), fy = std::clamp(sy - y0, 0.0, 1.0);
-            const double upper = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
-            const double lower = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
-            part.Pixels[static_cast<size_t>(y) * part.Width + x] =
-                static_cast<uint8_t>(upper + (lower - upper) * fy + 0.5);
+            const TTap column = across[static_cast<size_t>(x)];
+            const int32_t a = upper[column.Before] * (256 - column.Weight) +
+                              upper[column.Before + 1] * column.Weight;
+            const int32_t b = lower[column.Before] * (256 - column.Weight) +
+                              lower[column.Before + 1] * column.Weight;
+            out[x] = static_cast<uint8_t>((a * (256 - row.Weight) + b * row.Weight + (1 << 15)) >> 16);
         }
+    }
     return part;
 }
 
@@ -297,7 +319,13 @@ std::vector<TFoundSymbol> FindSymbols(const TGrayPage& page) {
     hints.setTryRotate(true);
     const ZXing::ImageView view(page.Pixels.data(), page.Width, page.Height,
                                 ZXing::ImageFormat::Lum);
-    std::vector<TFoundSymbol> symbols = Read(view, hints);
+    // zxing's smaller copies of the page help only where a symbol's modules
+    // are many pixels wide, and cost a third again as much: read the page as
+    // it is first.
+    ZXing::DecodeHints asItIs = hints;
+    asItIs.setTryDownscale(false);
+    std::vector<TFoundSymbol> symbols = Read(view, asItIs);
+    if (symbols.empty()) symbols = Read(view, hints);
     if (symbols.empty() && page.Height > BandHeight) symbols = ReadInBands(view, hints);
     if (symbols.empty()) symbols = ReadAtMidGrey(view, hints);
     if (symbols.size() > 1) RestoreCutTops(view, hints, symbols);

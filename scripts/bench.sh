@@ -5,7 +5,8 @@
 # then what reading every symbol back before it is handed out costs beside an
 # export; then the whole trelvanic-cli process per call beside the peer's CLI;
 # then a thousand records in one batch beside the peer's batch mode; last, how
-# many scanned pages a second `trelvanic-cli scan` reads; the register on SQLite
+# many scanned pages a second `trelvanic-cli scan` reads, and a stack of first
+# pages beside zxing-cpp alone; the register on SQLite
 # and on a PostgreSQL server of its own.
 #   bash scripts/bench.sh [Google Benchmark flags]
 set -euo pipefail
@@ -52,6 +53,8 @@ echo
 bash "$root/bench/batch_speed.sh" "$cli"
 echo
 bash "$root/bench/scan_speed.sh" "$cli"
+echo
+bash "$root/bench/stack_speed.sh" "$cli"
 echo
 echo "== the register: registering and searching, SQLite and PostgreSQL"
 "$build/bench/register_bench"

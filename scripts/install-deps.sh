@@ -25,8 +25,9 @@ packages=(
   libreoffice-writer-nogui poppler-utils xvfb xauth desktop-file-utils strace
   # the Debian package: its checker, the AppStream validator, the window seen on Xvfb
   lintian appstream x11-utils file
-  # benchmark peer: its library, its CLI, and the timer of the per-call run
-  libzint-dev valgrind zint hyperfine
+  # benchmark peer: its library, its CLI, and the timer of the per-call run;
+  # the stack's pages drawn and handed to zxing-cpp's Python binding
+  libzint-dev valgrind zint hyperfine python3-pil python3-numpy
   # fuzzing and the Windows cross build of the COM layer
   clang libclang-rt-14-dev g++-mingw-w64-x86-64
   # the Windows programs of tests/windows run under Wine (wine64 the loader,

@@ -9,3 +9,6 @@ target_compile_definitions(isolated_symbol_finder_test PRIVATE
 add_dependencies(isolated_scan_file_test trelvanic-page-reader failing_page_reader)
 target_compile_definitions(isolated_scan_file_test PRIVATE
   TRELVANIC_FAILING_PAGE_READER="$<TARGET_FILE:failing_page_reader>")
+add_dependencies(isolated_scan_files_test failing_page_reader)
+target_compile_definitions(isolated_scan_files_test PRIVATE
+  TRELVANIC_FAILING_PAGE_READER="$<TARGET_FILE:failing_page_reader>")
