@@ -102,5 +102,28 @@ print(f"| {label} | zxing-cpp alone | {zxing_read} of {pages} | {zxing * 1e3:.0f
 print(f"| {label} | trelvanic-cli scan | {ours_read} of {pages} | {ours * 1e3:.0f} | {1 / ours:.1f} | {zxing / ours:.2f} |")
 EOF
 done
+
+# The clean pages as a scanner's PDF (each page a JPEG image), read by ours
+# alone: zxing-cpp does not open PDFs.
+$python -c '
+import sys
+from PIL import Image
+pages = [Image.open(path) for path in sys.argv[2:]]
+pages[0].save(sys.argv[1], save_all=True, append_images=pages[1:], resolution=300, quality=90)' \
+  stack.pdf clean/page-*
+"$cli" scan stack.pdf --format json >ours.json
+pdf_read=$($python -c '
+import json
+read = [s["record_hex"] for s in json.load(open("ours.json"))]
+expected = open("expected").read().split()
+print(sum(a == b for a, b in zip(read, expected)) if len(read) == len(expected) else 0)')
+hyperfine -N --style none --warmup 1 --runs "$runs" --export-json pdf-time.json \
+  "$cli scan stack.pdf --format json" >/dev/null 2>hyperfine.err || { cat hyperfine.err >&2; exit 1; }
+$python - "$pages" "$pdf_read" <<'EOF'
+import json, statistics, sys
+pages, read = int(sys.argv[1]), sys.argv[2]
+ours = statistics.median(json.load(open("pdf-time.json"))["results"][0]["times"]) / pages
+print(f"| clean, one {pages}-page PDF (JPEG images) | trelvanic-cli scan | {read} of {pages} | {ours * 1e3:.0f} | {1 / ours:.1f} | |")
+EOF
 echo
 echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)"

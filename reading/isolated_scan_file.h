@@ -39,9 +39,17 @@ struct TIsolatedReading {
     std::function<void(int32_t page)> OnPageBegin;
     // The page reader program; empty for the one installed beside this one.
     std::filesystem::path Program;
+    // At most this many readers share a file of many pages (TIFF, PDF), each
+    // reading every n-th page; 0 for ConcurrentScanReaders().
+    int32_t Readers = 0;
 };
 
-// Hands over each page in order. Throws Exception "Cannot read "name":
+// How many readers run at once by default: one a core, at most four, each
+// within the scan limits' memory. One where the pages are read in the
+// program itself (Windows), whose PDF renderer is not safe on two threads.
+int32_t ConcurrentScanReaders();
+
+// Hands over each page in order, on the calling thread. Throws Exception "Cannot read "name":
 // reason." (or "... page N of ...") when the file cannot be opened or read
 // any further, after the pages before were handed over; returns early,
 // without an error, when stopped. `path` names the file in messages.

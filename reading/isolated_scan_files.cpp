@@ -9,17 +9,11 @@
 #include <thread>
 #include <utility>
 
-int32_t ConcurrentScanReaders() {
-#ifdef _WIN32
-    return 1;
-#else
-    return static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-#endif
-}
-
 void ReadScanFilesIsolated(std::span<const std::filesystem::path> files, const TScanLimits& limits,
                            const TIsolatedFileHandler& onFile, const std::filesystem::path& program,
                            int32_t readers) {
+    // A thread a file, up to the readers.
+    const size_t threads = std::min(files.size(), static_cast<size_t>(std::max(1, readers)));
     struct TSlot {
         TIsolatedFile Read;
         bool Done = false;
@@ -29,13 +23,15 @@ void ReadScanFilesIsolated(std::span<const std::filesystem::path> files, const T
     std::vector<TSlot> slots(files.size()); // under mutex
     size_t next = 0;                        // the next file to start, under mutex
     bool abandoned = false;                 // under mutex
-    // One stop a reading thread: each ends the one reader its thread runs.
+    // One stop a reading thread: each ends the readers of the file it reads.
     std::deque<TReaderStop> stops;
 
     const auto readFiles = [&](TReaderStop& stop) {
         TIsolatedReading how;
         how.Program = program;
         how.Stop = &stop;
+        // The readers left over when there are fewer files than readers.
+        how.Readers = std::max<int32_t>(1, readers / static_cast<int32_t>(threads));
         for (;;) {
             size_t file = 0;
             {
@@ -58,10 +54,9 @@ void ReadScanFilesIsolated(std::span<const std::filesystem::path> files, const T
             fileDone.notify_all();
         }
     };
-    const auto threads = static_cast<size_t>(std::max(1, readers));
     // Declared last: joined before what they use is gone, on every way out.
     std::vector<std::jthread> reading;
-    for (size_t i = 0; i < std::min(threads, files.size()); ++i)
+    for (size_t i = 0; i < threads; ++i)
         reading.emplace_back(readFiles, std::ref(stops.emplace_back()));
 
     try {

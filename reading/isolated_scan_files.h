@@ -23,12 +23,8 @@ struct TIsolatedFile {
 
 using TIsolatedFileHandler = std::function<void(size_t file, TIsolatedFile read)>;
 
-// How many files are read at once by default: one a core, at most four, each
-// reader within the scan limits' memory. One where the pages are read in the
-// program itself (Windows), whose PDF renderer is not safe on two threads.
-int32_t ConcurrentScanReaders();
-
-// Hands file i over once it and every file before it are read. When
+// Hands file i over once it and every file before it are read; a file read
+// alone has all the readers for its pages. When
 // `onFile` throws, the readers still running are ended at once and the
 // exception goes on to the caller. `program` is the page reader, empty for
 // the one installed beside this program.

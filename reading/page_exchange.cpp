@@ -181,6 +181,7 @@ std::string FileRequestMessage(const TFileRequest& request) {
     std::string body;
     Put(body, request.Limits);
     Put(body, request.FirstPage);
+    Put(body, request.PageStep);
     Put(body, static_cast<uint8_t>(request.WithCuts));
     body += request.Name;
     return Framed(EReaderSays::Request, body);
@@ -189,8 +190,9 @@ std::string FileRequestMessage(const TFileRequest& request) {
 std::optional<TFileRequest> ParseFileRequest(std::string_view body) {
     TFileRequest request;
     uint8_t withCuts = 0;
-    if (!Take(body, request.Limits) || !Take(body, request.FirstPage) || !Take(body, withCuts) ||
-        request.FirstPage <= 0)
+    if (!Take(body, request.Limits) || !Take(body, request.FirstPage) ||
+        !Take(body, request.PageStep) || !Take(body, withCuts) || request.FirstPage <= 0 ||
+        request.PageStep <= 0)
         return std::nullopt;
     request.WithCuts = withCuts != 0;
     request.Name = body;

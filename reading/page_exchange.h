@@ -51,6 +51,9 @@ inline constexpr int FileDescriptor = 3;
 struct TFileRequest {
     TScanLimits Limits;
     int32_t FirstPage = 1;
+    // Read every PageStep-th page from FirstPage on: several readers share
+    // a long file.
+    int32_t PageStep = 1;
     // With each symbol the page around it (for the window's thumbnails).
     bool WithCuts = false;
     std::string Name;

@@ -185,7 +185,8 @@ int ReadFile() {
                 current = page;
                 answered = false;
                 if (!Say(PageBegunMessage(page))) std::exit(NoAnswer);
-            });
+            },
+            request->PageStep);
     } catch (const std::bad_alloc&) {
         if (current == 0) {
             Say(FileFailedMessage(ReadFaultMessage(

@@ -108,7 +108,7 @@ void TPageReaderProcess::Kill() {
 int TPageReaderProcess::Wait() {
     if (FStatus) return *FStatus;
     // Detached first: once waited for, the id may be given to another process.
-    if (FStop) FStop->Detach();
+    if (FStop) FStop->Detach(FChild);
     int status = 0;
     while (::waitpid(FChild, &status, 0) < 0 && errno == EINTR) {
     }

@@ -83,7 +83,7 @@ void ReadPdfPages(const TScanSource& source, const TScanPageHandler& onPage) {
     if (document->is_locked()) FailToRead(source, 0, "it is protected by a password");
     const int32_t pages = document->pages();
     CheckPageCount(source, pages);
-    for (int32_t page = source.FirstPage; page <= pages; ++page) {
+    for (int32_t page = source.FirstPage; page <= pages; page += source.PageStep) {
         BeginPage(source, page);
         if (!onPage(page, RenderPage(source, *document, page))) return;
     }

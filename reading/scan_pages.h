@@ -19,19 +19,12 @@
 // or PDF, "Cannot read page N of "name": reason.", after the pages before
 // the faulty one were handed over. A file or page above the limits is
 // refused before it is decoded; an exception from onPage passes through.
-// Pages before `firstPage` are passed over undecoded; onPageBegin hears of
-// each page before it is decoded.
+// Pages before `firstPage`, and from there all but every `pageStep`-th, are
+// passed over undecoded; onPageBegin hears of each page before it is
+// decoded.
 void ReadScanPages(std::string_view bytes, std::string_view name, const TScanLimits& limits,
                    const TScanPageHandler& onPage, int32_t firstPage = 1,
-                   const TPageBeginHandler& onPageBegin = {});
-
-// The path as messages name the file: UTF-8.
-std::string ScanFileName(const std::filesystem::path& path);
-
-// Throws the Exception for a file refused before it was read, or one above
-// the size limit.
-[[noreturn]] void FailToOpen(const TScanSource& source, const TUntrustedFileFault& fault);
-[[noreturn]] void FailTooLarge(const TScanSource& source);
+                   const TPageBeginHandler& onPageBegin = {}, int32_t pageStep = 1);
 
 // Reads the file, refusing one above the size limit before reading it, and
 // decodes it as ReadScanPages, its path naming it in messages.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -75,4 +76,30 @@ std::string MemoryReason(const TScanLimits& limits) {
 
 void BeginPage(const TScanSource& source, int32_t page) {
     if (source.OnPageBegin && *source.OnPageBegin) (*source.OnPageBegin)(page);
+}
+
+void FailTooLarge(const TScanSource& source) {
+    FailToRead(source, 0,
+               "the file is larger than the limit of " + ByteSizeText(source.Limits.MaxFileBytes));
+}
+
+void FailToOpen(const TScanSource& source, const TUntrustedFileFault& fault) {
+    switch (fault.What) {
+    case TUntrustedFileFault::EWhat::Folder:
+        FailToRead(source, 0, "it is a folder");
+    case TUntrustedFileFault::EWhat::NotRegular:
+        FailToRead(source, 0, "it is not a regular file (a FIFO, a device or a socket)");
+    case TUntrustedFileFault::EWhat::TooLarge:
+        FailTooLarge(source);
+    case TUntrustedFileFault::EWhat::CannotOpen:
+        FailToRead(source, 0, std::generic_category().message(fault.Error));
+    case TUntrustedFileFault::EWhat::CannotRead:
+        break;
+    }
+    FailToRead(source, 0, "it cannot be read");
+}
+
+std::string ScanFileName(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
 }

@@ -4,8 +4,10 @@
 
 #include "gray_page.h"
 #include "scan_limits.h"
+#include "untrusted_file.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,23 @@ struct TScanSource {
     // started again after one that failed on a page goes on after it.
     int32_t FirstPage = 1;
     const TPageBeginHandler* OnPageBegin = nullptr;
+    // Every PageStep-th page from FirstPage on is read, the others passed
+    // over: several readers share a long file.
+    int32_t PageStep = 1;
 };
+
+// Whether the page is one of those the source reads.
+inline bool IsPageToRead(const TScanSource& source, int32_t page) {
+    return page >= source.FirstPage && (page - source.FirstPage) % source.PageStep == 0;
+}
+
+// The path as messages name the file: UTF-8.
+std::string ScanFileName(const std::filesystem::path& path);
+
+// Throws the Exception for a file refused before it was read, or one above
+// the size limit.
+[[noreturn]] void FailToOpen(const TScanSource& source, const TUntrustedFileFault& fault);
+[[noreturn]] void FailTooLarge(const TScanSource& source);
 
 // Tells OnPageBegin, if any, that the page is about to be decoded.
 void BeginPage(const TScanSource& source, int32_t page);

@@ -209,10 +209,11 @@ void ReadTiffPages(const TScanSource& source, const TScanPageHandler& onPage) {
     CheckPageCount(source, TIFFNumberOfDirectories(tiff.get()));
     for (int32_t page = 1;; ++page) {
         stream.Clear();
-        if (page >= source.FirstPage) BeginPage(source, page);
+        const bool read = IsPageToRead(source, page);
+        if (read) BeginPage(source, page);
         if (page > 1 && !TIFFReadDirectory(tiff.get()))
             FailToRead(source, page, stream.Fault(source.Limits));
-        if (page >= source.FirstPage && !onPage(page, ReadPage(source, stream, tiff.get(), page)))
+        if (read && !onPage(page, ReadPage(source, stream, tiff.get(), page)))
             return;
         if (TIFFLastDirectory(tiff.get())) return;
     }

@@ -17,9 +17,12 @@ target_include_directories(cli_scan_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/rea
 target_compile_definitions(cli_scan_test PRIVATE
   TRELVANIC_DECODER_FAULT_PAGE="${CMAKE_CURRENT_SOURCE_DIR}/reading/fixtures/decoder_fault_page.png")
 
-# The tool starts without a window toolkit: it must not link Qt at all.
-add_test(NAME cli_links_no_qt
-  COMMAND sh -c "ldd \"$1\" | grep -i qt && exit 1 || exit 0" sh $<TARGET_FILE:trelvanic-cli>)
+# The tool starts without a window toolkit, and where the page reader
+# decodes the scans, without their decoders: it links neither Qt nor poppler,
+# libtiff or libjpeg.
+add_test(NAME cli_links_no_qt_nor_scan_decoders
+  COMMAND sh -c "ldd \"$1\" | grep -i -E 'qt|poppler|libtiff|libjpeg' && exit 1 || exit 0"
+    sh $<TARGET_FILE:trelvanic-cli>)
 
 # The round trip's tests share one LibreOffice conversion, made in
 # SetUpTestSuite: ctest runs the program whole, not a process (and a

@@ -40,7 +40,8 @@ void Answer(const std::string& answer) {
 // Each letter of the file is a page: S a symbol ("page N"), C a crash, H a
 // hang, G garbage, M a page over memory (its error, then the reader ends), F
 // a fault that ends the file. X crashes before the first page, W hangs
-// there.
+// there. The letters may follow a PDF header ("%PDF-\n"), which makes the
+// file one that several readers share, each reading every n-th page.
 int ReadFile() {
     std::array<char, 5> header;
     if (std::fread(header.data(), 1, header.size(), stdin) != header.size()) return 2;
@@ -53,11 +54,13 @@ int ReadFile() {
     std::string pages(64, '\0');
     // From its start: the descriptor's offset is shared with the readers before.
     pages.resize(static_cast<size_t>(::pread(FileDescriptor, pages.data(), pages.size(), 0)));
+    if (pages.starts_with("%PDF-\n")) pages.erase(0, 6);
     for (size_t at = 0; at < pages.size(); ++at) {
         const auto page = static_cast<int32_t>(at + 1);
         if (pages[at] == 'X') Crash();
         if (pages[at] == 'W') Hang();
-        if (page < request->FirstPage) continue;
+        if (page < request->FirstPage || (page - request->FirstPage) % request->PageStep != 0)
+            continue;
         Answer(PageBegunMessage(page));
         switch (pages[at]) {
         case 'S':

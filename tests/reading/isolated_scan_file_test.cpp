@@ -85,11 +85,16 @@ TEST(ReadScanFileIsolatedTest, AFailingReaderEndsOnlyItsPageOrTheFile) {
     QTemporaryDir dir;
     TScanLimits limits;
     limits.PageSeconds = 1;
-    TIsolatedReading how;
-    how.Program = TRELVANIC_FAILING_PAGE_READER;
+    // One reader, and two sharing the file (which its PDF header allows),
+    // give the same.
+    for (const int32_t readers : {1, 2})
     for (const TCase& test : cases) {
-        SCOPED_TRACE(test.Name);
-        const std::string path = Write(dir, "pages", test.Pages);
+        SCOPED_TRACE(std::string(test.Name) + ", readers " + std::to_string(readers));
+        TIsolatedReading how;
+        how.Program = TRELVANIC_FAILING_PAGE_READER;
+        how.Readers = readers;
+        const std::string path =
+            Write(dir, "pages", (readers > 1 ? "%PDF-\n" : "") + std::string(test.Pages));
         const TRead read = ReadFile(path, limits, how);
         ASSERT_EQ(read.Pages.size(), test.Handed.size());
         for (size_t i = 0; i < read.Pages.size(); ++i) {
@@ -121,44 +126,54 @@ TEST(ReadScanFileIsolatedTest, AFailingReaderEndsOnlyItsPageOrTheFile) {
 // read before; the pages' time alone would let it run on.
 TEST(ReadScanFileIsolatedTest, AFileOverItsTimeEndsAfterThePagesRead) {
     QTemporaryDir dir;
-    const std::string path = Write(dir, "slow", "SHHHHHHHHH");
     TScanLimits limits;
     limits.PageSeconds = 600;
     limits.FileSeconds = 1;
-    TIsolatedReading how;
-    how.Program = TRELVANIC_FAILING_PAGE_READER;
-    const TRead read = ReadFile(path, limits, how);
-    ASSERT_EQ(read.Pages.size(), 1u);
-    ASSERT_TRUE(read.Error);
-    EXPECT_EQ(*read.Error, "Cannot read \"" + path +
-                               "\": reading it took longer than the limit of 1 second; the pages "
-                               "from page 2 on were not read.");
+    for (const int32_t readers : {1, 2}) {
+        SCOPED_TRACE("readers " + std::to_string(readers));
+        const std::string path =
+            Write(dir, "slow", (readers > 1 ? "%PDF-\n" : "") + std::string("SHHHHHHHHH"));
+        TIsolatedReading how;
+        how.Program = TRELVANIC_FAILING_PAGE_READER;
+        how.Readers = readers;
+        const TRead read = ReadFile(path, limits, how);
+        ASSERT_EQ(read.Pages.size(), 1u);
+        ASSERT_TRUE(read.Error);
+        EXPECT_EQ(*read.Error, "Cannot read \"" + path +
+                                   "\": reading it took longer than the limit of 1 second; the "
+                                   "pages from page 2 on were not read.");
+    }
 }
 
 // The reading window cancels from its own thread while a page is read: the
 // reader is ended at once, and the reading returns without an error.
 TEST(ReadScanFileIsolatedTest, AStopFromAnotherThreadEndsTheReaderAtOnce) {
     QTemporaryDir dir;
-    const std::string path = Write(dir, "pages", "SHS");
-    TReaderStop stop;
-    std::promise<void> secondBegun;
-    TIsolatedReading how;
-    how.Program = TRELVANIC_FAILING_PAGE_READER;
-    how.Stop = &stop;
-    how.OnPageBegin = [&](int32_t page) {
-        if (page == 2) secondBegun.set_value();
-    };
-    TScanLimits limits;
-    limits.PageSeconds = 600;
-    std::thread reading([&] {
-        const TRead read = ReadFile(path, limits, how);
-        EXPECT_FALSE(read.Error) << *read.Error;
-        EXPECT_EQ(read.Pages.size(), 1u);
-    });
-    secondBegun.get_future().wait();
-    stop.Stop();
-    reading.join();
-    EXPECT_TRUE(stop.Stopped());
+    for (const int32_t readers : {1, 2}) {
+        SCOPED_TRACE("readers " + std::to_string(readers));
+        const std::string path =
+            Write(dir, "pages", (readers > 1 ? "%PDF-\n" : "") + std::string("SHSHH"));
+        TReaderStop stop;
+        std::promise<void> secondBegun;
+        TIsolatedReading how;
+        how.Program = TRELVANIC_FAILING_PAGE_READER;
+        how.Stop = &stop;
+        how.Readers = readers;
+        how.OnPageBegin = [&](int32_t page) {
+            if (page == 2) secondBegun.set_value();
+        };
+        TScanLimits limits;
+        limits.PageSeconds = 600;
+        std::thread reading([&] {
+            const TRead read = ReadFile(path, limits, how);
+            EXPECT_FALSE(read.Error) << *read.Error;
+            EXPECT_EQ(read.Pages.size(), 1u);
+        });
+        secondBegun.get_future().wait();
+        stop.Stop();
+        reading.join();
+        EXPECT_TRUE(stop.Stopped());
+    }
 }
 #endif
 
