@@ -237,6 +237,52 @@ std::vector<TFoundSymbol> Read(const ZXing::ImageView& view, const ZXing::Decode
     return symbols;
 }
 
+// The page on coarser grids, each a third as fine each way as the one
+// before (the mean of 3 x 3 pixels), down to 500 pixels on its longer side,
+// as zxing's own smaller copies: a symbol of wide modules reads there, and
+// the page itself is not read again.
+constexpr int32_t ReductionFactor = 3;
+constexpr int32_t SmallestReducedSide = 500;
+
+std::vector<TFoundSymbol> ReadReduced(const ZXing::ImageView& view,
+                                      const ZXing::DecodeHints& hints) {
+    TGrayPage coarser;
+    const ZXing::ImageView* from = &view;
+    ZXing::ImageView current = view;
+    int32_t scale = 1;
+    for (;;) {
+        const int32_t width = from->width() / ReductionFactor;
+        const int32_t height = from->height() / ReductionFactor;
+        if (std::max(width, height) < SmallestReducedSide || std::min(width, height) < 1) return {};
+        TGrayPage reduced{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)};
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                int32_t sum = 0;
+                for (int32_t dy = 0; dy < ReductionFactor; ++dy) {
+                    const uint8_t* const row =
+                        from->data(x * ReductionFactor, y * ReductionFactor + dy);
+                    for (int32_t dx = 0; dx < ReductionFactor; ++dx)
+                        sum += row[dx];
+                }
+                reduced.Pixels[static_cast<size_t>(y) * width + x] =
+                    static_cast<uint8_t>((sum + ReductionFactor * ReductionFactor / 2) /
+                                         (ReductionFactor * ReductionFactor));
+            }
+        coarser = std::move(reduced);
+        current = ZXing::ImageView(coarser.Pixels.data(), coarser.Width, coarser.Height,
+                                   ZXing::ImageFormat::Lum);
+        from = &current;
+        scale *= ReductionFactor;
+        std::vector<TFoundSymbol> symbols = Read(current, hints);
+        if (!symbols.empty()) {
+            for (TFoundSymbol& symbol : symbols)
+                for (TPoint& corner : symbol.Corners)
+                    corner = {corner.X * scale + scale / 2, corner.Y * scale + scale / 2};
+            return symbols;
+        }
+    }
+}
+
 // Blurred, the modules of a symbol printed small fade into the local average
 // that zxing thresholds against; a fixed mid-grey still tells them apart.
 std::vector<TFoundSymbol> ReadAtMidGrey(const ZXing::ImageView& view, ZXing::DecodeHints hints) {
@@ -319,13 +365,19 @@ std::vector<TFoundSymbol> FindSymbols(const TGrayPage& page) {
     hints.setTryRotate(true);
     const ZXing::ImageView view(page.Pixels.data(), page.Width, page.Height,
                                 ZXing::ImageFormat::Lum);
-    // zxing's smaller copies of the page help only where a symbol's modules
-    // are many pixels wide, and cost a third again as much: read the page as
-    // it is first.
+    // The page as it is first, thresholded at a fixed mid-grey: on a scan's
+    // white paper that tells modules apart at a third of the cost of zxing's
+    // local averages, and every symbol it finds is confirmed below by
+    // readings that average locally. Then the local averages, then the
+    // smaller copies of the page, which help only where a symbol's modules
+    // are many pixels wide.
     ZXing::DecodeHints asItIs = hints;
     asItIs.setTryDownscale(false);
+    asItIs.setBinarizer(ZXing::Binarizer::FixedThreshold);
     std::vector<TFoundSymbol> symbols = Read(view, asItIs);
-    if (symbols.empty()) symbols = Read(view, hints);
+    asItIs.setBinarizer(hints.binarizer());
+    if (symbols.empty()) symbols = Read(view, asItIs);
+    if (symbols.empty()) symbols = ReadReduced(view, asItIs);
     if (symbols.empty() && page.Height > BandHeight) symbols = ReadInBands(view, hints);
     if (symbols.empty()) symbols = ReadAtMidGrey(view, hints);
     if (symbols.size() > 1) RestoreCutTops(view, hints, symbols);
