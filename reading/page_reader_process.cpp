@@ -18,14 +18,19 @@ extern char** environ;
 
 namespace {
 
-// The caller's environment, with glibc's allocator told to back its large
-// blocks with transparent huge pages (unless the caller tunes it itself): a
-// page and the decoder's copies of it are tens of megabytes, which a new
-// process otherwise faults in 4 KiB at a time (an A4 page at 300 dpi:
-// 5300 faults and 50 ms of system time, with huge pages 1400 to 2200 and
-// 10 to 20 ms). Other allocators ignore it.
+// The caller's environment, with glibc's allocator tuned (unless the caller
+// tunes it itself): a page and the decoder's copies of it are megabytes
+// each, which a new process otherwise faults in 4 KiB at a time (an A4 page
+// at 300 dpi: 5300 faults and 50 ms of system time). Backed by transparent
+// huge pages, and taken from the heap (blocks up to 32 MiB), which keeps
+// what is freed, they fault in 2 MiB at a time, and a file's next page
+// reuses the first's memory (twelve files of a stack: 25,000 faults and
+// 0.95 s of processor time with huge pages alone, 8,500 and 0.76 s so).
+// Other allocators ignore it.
 std::vector<char*> ReaderEnvironment() {
-    static char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    static char hugePages[] =
+        "GLIBC_TUNABLES=glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
+        "glibc.malloc.trim_threshold=268435456";
     std::vector<char*> environment;
     bool tuned = false;
     for (char** variable = environ; *variable != nullptr; ++variable) {
