@@ -6,8 +6,10 @@
 #   degraded: A4 at 200 dpi, blurred, noisy, turned 1.5 degrees, JPEG.
 #   bash bench/stack_speed.sh PATH/TO/trelvanic-cli [--runs N] [--pages N]
 # Ours is timed as a clerk meets it, the whole process over the stack
-# (hyperfine); zxing-cpp over pages already decoded into memory. Prints a
-# markdown table: pages read, median milliseconds a page, pages a second.
+# (hyperfine); zxing-cpp over pages already decoded into memory, handed over
+# as PIL images and as NumPy arrays. Prints a markdown table: pages read,
+# median milliseconds a page, pages a second, and zxing-cpp's time with PIL
+# images over ours.
 set -euo pipefail
 
 usage() { echo "usage: $0 PATH/TO/trelvanic-cli [--runs N] [--pages N]" >&2; exit 2; }
@@ -90,15 +92,20 @@ print(json.dumps({f: pages.get(f, []) for f in sys.argv[1:]}))' "${files[@]}" >o
   $python "$here/zxing_pages.py" "$runs" "${files[@]}" >zxing.json
   $python -c 'import json; print(json.dumps(json.load(open("zxing.json"))["pages"]))' >zxing-pages.json
   zxing_read=$(count_read zxing-pages.json)
+  $python "$here/zxing_pages.py" --numpy "$runs" "${files[@]}" >zxing-array.json
+  $python -c 'import json; print(json.dumps(json.load(open("zxing-array.json"))["pages"]))' >zxing-pages.json
+  array_read=$(count_read zxing-pages.json)
   hyperfine -N --style none --warmup 1 --runs "$runs" --export-json ours-time.json \
     -i "$cli scan ${files[*]} --format json" >/dev/null 2>hyperfine.err || { cat hyperfine.err >&2; exit 1; }
-  $python - "$set" "$pages" "$ours_read" "$zxing_read" <<'EOF'
+  $python - "$set" "$pages" "$ours_read" "$zxing_read" "$array_read" <<'EOF'
 import json, statistics, sys
-name, pages, ours_read, zxing_read = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+name, pages, ours_read, zxing_read, array_read = sys.argv[1], int(sys.argv[2]), *sys.argv[3:]
 ours = statistics.median(json.load(open("ours-time.json"))["results"][0]["times"]) / pages
 zxing = json.load(open("zxing.json"))["seconds"] / pages
+array = json.load(open("zxing-array.json"))["seconds"] / pages
 label = {"clean": "clean, 300 dpi PNG", "degraded": "degraded, 200 dpi JPEG"}[name]
 print(f"| {label} | zxing-cpp alone | {zxing_read} of {pages} | {zxing * 1e3:.0f} | {1 / zxing:.1f} | |")
+print(f"| {label} | zxing-cpp alone, NumPy array | {array_read} of {pages} | {array * 1e3:.0f} | {1 / array:.1f} | |")
 print(f"| {label} | trelvanic-cli scan | {ours_read} of {pages} | {ours * 1e3:.0f} | {1 / ours:.1f} | {zxing / ours:.2f} |")
 EOF
 done
