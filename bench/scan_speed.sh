@@ -23,6 +23,7 @@ for tool in hyperfine python3; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -45,25 +46,14 @@ cd "$work"
 
 # The page: the window's picture prints one module per 1/96 inch, so at
 # 300 dpi a module is 3.125 pixels (nearest neighbour, as a printer rounds).
-python3 - symbol.pbm <<'EOF'
+python3 - "$here" symbol.pbm <<'EOF'
 import struct, sys, zlib
 
-with open(sys.argv[1], "rb") as f:
-    data = f.read()
-# P4: "P4", width, height in ASCII separated by white space, then packed rows.
-fields, at = [], 0
-while len(fields) < 3:
-    while data[at:at + 1].isspace():
-        at += 1
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-at += 1
-width, height = int(fields[1]), int(fields[2])
+sys.path.insert(0, sys.argv[1])
+from pbm import read_pbm
+
+width, height, bits = read_pbm(sys.argv[2])
 stride = (width + 7) // 8
-bits = data[at:]
 
 dpi, page_w, page_h = 300, 2480, 3508  # A4 at 300 dpi
 scale = dpi / 96

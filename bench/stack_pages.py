@@ -13,6 +13,8 @@ import sys
 import numpy
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
+from pbm import read_pbm
+
 FONT = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc"
 BODY = ("为进一步加强政务信息化项目建设管理，提高财政资金使用效益，根据国家有关规定，"
         "结合本省实际，现就有关事项通知如下。各地各部门要高度重视，明确责任分工，"
@@ -43,21 +45,10 @@ def body_page(dpi, number):
     return page
 
 
-def read_pbm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields, at = [], 0
-    while len(fields) < 3:
-        while data[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
+def symbol_picture(path):
+    width, height, rows = read_pbm(path)
     # P4 marks black with 1, which PIL reads as white.
-    size = (int(fields[1]), int(fields[2]))
-    return Image.frombytes("1", size, data[at + 1:], "raw", "1;I").convert("L")
+    return Image.frombytes("1", (width, height), rows, "raw", "1;I").convert("L")
 
 
 def scanned(symbol, dpi, degraded, number):
@@ -86,7 +77,7 @@ def main():
     if condition not in ("clean", "degraded") or not symbols:
         sys.exit(__doc__)
     for number, path in enumerate(symbols, 1):
-        page = scanned(read_pbm(path), dpi, condition == "degraded", number)
+        page = scanned(symbol_picture(path), dpi, condition == "degraded", number)
         if condition == "degraded":
             page.save(f"{out}/page-{number:02d}.jpg", quality=75, dpi=(dpi, dpi))
         else:
