@@ -18,9 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -209,9 +213,34 @@ TEST(CliScan, APageOrAFileOverItsTimeIsNamedAndTheNextFileRead) {
     EXPECT_EQ(wrong.ExitCode, 2) << wrong.Err;
 }
 
+// The page readers reading `file`, given to them as their descriptor 3.
+std::vector<pid_t> ReadersOf(const std::string& file) {
+    std::vector<pid_t> readers;
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(process.path() / "exe", unreadable).filename() ==
+                "trelvanic-page-reader" &&
+            std::filesystem::read_symlink(process.path() / "fd" / "3", unreadable) == file)
+            readers.push_back(std::stoi(process.path().filename().string()));
+    }
+    return readers;
+}
+
+// The processor time the process has spent in its own code, in clock ticks.
+long UserTicks(pid_t process) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 12 && fields >> field; ++i) { // state ... utime
+    }
+    return fields ? std::stol(field) : 0;
+}
+
 // The report is written as files are done: a run killed while a file is
 // being read keeps what the files before gave, on standard output and, for
-// -o, in "FILE (incomplete)", the report's own name left untouched.
+// -o, in "FILE (incomplete)", the report's own name left untouched. The
+// page reader it started ends with it, not after the rest of the file's time.
 TEST(CliScan, ARunKilledWhileReadingKeepsTheFilesDoneBefore) {
     QTemporaryDir dir;
     const std::string symbol = dir.filePath("s.png").toStdString();
@@ -219,7 +248,8 @@ TEST(CliScan, ARunKilledWhileReadingKeepsTheFilesDoneBefore) {
     const std::string text = dir.filePath("note.txt").toStdString();
     std::ofstream(text) << "not a picture";
     const std::string slow = dir.filePath("slow.pdf").toStdString();
-    std::ofstream(slow, std::ios::binary) << trelvanic::test::SlowToRenderPdf();
+    // Minutes to render: left behind, its reader would outlast the test.
+    std::ofstream(slow, std::ios::binary) << trelvanic::test::SlowToRenderPdf(20000);
     const std::string report = dir.filePath("report.json").toStdString();
     const std::string out = dir.filePath("out").toStdString();
 
@@ -253,8 +283,20 @@ TEST(CliScan, ARunKilledWhileReadingKeepsTheFilesDoneBefore) {
             if (got <= 0) break;
             err.append(buffer, static_cast<size_t>(got));
         }
+        // Killed while the reader renders the slow page: past its start,
+        // where a write to the program gone would end it anyway.
+        for (int wait = 0; wait < 300; ++wait) {
+            const std::vector<pid_t> readers = ReadersOf(slow);
+            if (readers.size() == 1 && UserTicks(readers[0]) >= 30) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(ReadersOf(slow).size(), 1u);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
+        // The system ends the reader as its parent goes: give it time to.
+        for (int wait = 0; wait < 100 && !ReadersOf(slow).empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(ReadersOf(slow).empty());
         ::close(errors[0]);
         ASSERT_NE(err.find("note.txt"), std::string::npos) << err;
 
