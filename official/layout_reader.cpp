@@ -123,6 +123,11 @@ private:
         if (!FReading.Proposals[field]) FReading.WhyNotRead[field] = std::move(why);
     }
 
+    void NotStated(std::string TDocumentFields::*member, std::string why) {
+        NotRead(member, std::move(why));
+        FReading.NotStated[FieldIndex(member)] = !FReading.Proposals[FieldIndex(member)];
+    }
+
     bool IsMark(size_t line) const {
         const std::u32string& text = FLines[line].Text;
         return IsCopyNumber(text) || ReadSecrecyMark(text) || ReadUrgencyMark(text);
@@ -259,11 +264,11 @@ private:
         } else if (header) {
             Propose(&TDocumentFields::SecrecyLevel, "无", TCertainty::Likely,
                     "No secrecy mark above the masthead.", {});
-            NotRead(&TDocumentFields::SecrecyPeriod, "The document bears no secrecy mark.");
+            NotStated(&TDocumentFields::SecrecyPeriod, "The document bears no secrecy mark.");
         } else {
             NotRead(&TDocumentFields::SecrecyLevel,
                     "The document has neither a secrecy mark nor a masthead to tell it has none.");
-            NotRead(&TDocumentFields::SecrecyPeriod, "The document bears no secrecy mark.");
+            NotStated(&TDocumentFields::SecrecyPeriod, "The document bears no secrecy mark.");
         }
         if (urgency) {
             Propose(&TDocumentFields::Urgency, *urgency,

@@ -46,6 +46,9 @@ struct TLayoutReading {
     std::array<std::optional<TFieldProposal>, DocumentFieldInfos.size()> Proposals;
     // Why a layout field was not read ("" for a field read or never proposed).
     std::array<std::string, DocumentFieldInfos.size()> WhyNotRead;
+    // A field not read because the document cannot state it: nothing is
+    // missing (保密期限 of a document that bears no secrecy mark).
+    std::array<bool, DocumentFieldInfos.size()> NotStated{};
 
     // The layout fields not read, in the order of DocumentFieldInfos.
     std::vector<size_t> NotRead() const;

@@ -383,6 +383,10 @@ void TForm2d::LoadOfficialDocument(const QString& path) {
                       : proposal->Certainty == TCertainty::Likely ? LikelyTint
                                                                   : GuessedTint,
                       note);
+        } else if (reading.NotStated[field]) {
+            // Nothing is missing: the document has nothing of the kind to state.
+            SetFieldText(field, QString::fromStdString(GbkToUtf8(start.*info.Member, info.Name)));
+            MarkField(field, QColor(), tr("The document bears no secrecy mark, so it states no period."));
         } else {
             SetFieldText(field, QString::fromStdString(GbkToUtf8(start.*info.Member, info.Name)));
             MarkField(field, NotReadTint, tr("Not found in the document: please fill it in."));

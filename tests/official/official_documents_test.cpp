@@ -163,6 +163,12 @@ TEST_P(OfficialDocuments, GiveTheFieldsTheyState) {
         EXPECT_FALSE(reading.WhyNotRead[field].empty()) << DocumentFieldInfos[field].Name;
     }
     EXPECT_EQ(notRead, expected.NotRead);
+    // Only the period of a document without a secrecy mark cannot be stated.
+    const std::optional<TFieldProposal>& level = reading.Proposals[FieldNamed("SecrecyLevel")];
+    const bool marked = level && level->Text != "无";
+    for (size_t field = 0; field < DocumentFieldInfos.size(); ++field)
+        EXPECT_EQ(reading.NotStated[field], field == FieldNamed("SecrecyPeriod") && !marked)
+            << DocumentFieldInfos[field].Name;
     // The barcode's own fields and the custom field are never proposed.
     for (const char* never : {"BarcodeNumber", "BarcodeMaker", "BarcodeDate", "CustomField"})
         EXPECT_FALSE(reading.Proposals[FieldNamed(never)]) << never;

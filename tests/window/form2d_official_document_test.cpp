@@ -98,9 +98,11 @@ TEST_F(Form2dOfficialDocumentTest, TheDocumentsFieldsFillTheWindowMarkedForCheck
     // The barcode's own fields and the custom field stay as the clerk gave them.
     EXPECT_EQ(Form.Edit1->text(), "0001");
     EXPECT_EQ(Form.Memo2->toPlainText(), "自定义");
-    // Not stated: back to its start value, marked.
+    // 保密期限 of a document without a secrecy mark: nothing to find, so back
+    // to its start value, untinted, the reason told.
     EXPECT_EQ(Form.Edit6->text(), "");
-    EXPECT_TRUE(Tinted(Form.Edit6));
+    EXPECT_FALSE(Tinted(Form.Edit6));
+    EXPECT_TRUE(Form.Edit6->toolTip().contains("没有密级标志")) << Form.Edit6->toolTip().toStdString();
 
     // Certain readings name their paragraph and stay untinted; a likely one is tinted.
     EXPECT_FALSE(Tinted(Form.Edit4));
@@ -108,7 +110,6 @@ TEST_F(Form2dOfficialDocumentTest, TheDocumentsFieldsFillTheWindowMarkedForCheck
     EXPECT_TRUE(Tinted(Form.ComboBox1));
     // The clerk's edit ends the mark.
     QTest::keyClicks(Form.Edit6, "5");
-    EXPECT_FALSE(Tinted(Form.Edit6));
     EXPECT_TRUE(Form.Edit6->toolTip().isEmpty());
     EXPECT_EQ(Form.OfficialDocument(), OfficialDocument("single_organ_notice.docx"));
 }

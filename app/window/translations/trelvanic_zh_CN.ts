@@ -74,6 +74,10 @@
         <translation>公文中未找到此项，请填写。</translation>
     </message>
     <message>
+        <source>The document bears no secrecy mark, so it states no period.</source>
+        <translation>公文没有密级标志，因此没有保密期限。</translation>
+    </message>
+    <message>
         <source>The barcode is in &quot;%1&quot;.</source>
         <translation>条码已放入“%1”。</translation>
     </message>
