@@ -279,12 +279,17 @@ void FlushFolder(const fs::path& folder) {
 
 fs::path WriteNewFile(const fs::path& folder, std::string_view stem, std::string_view extension,
                       std::string_view bytes, std::string_view what) {
+    return WriteNewFile(folder, stem, extension, std::span(&bytes, 1), what);
+}
+
+fs::path WriteNewFile(const fs::path& folder, std::string_view stem, std::string_view extension,
+                      std::span<const std::string_view> pieces, std::string_view what) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder))
         CannotWrite(what, folder, error ? error.message() : "the folder cannot be created");
     const fs::path firstName = folder / Utf8Path(std::string(stem) + std::string(extension));
-    TTemporaryFile temporary(firstName, std::span(&bytes, 1), what);
+    TTemporaryFile temporary(firstName, pieces, what);
     for (int attempt = 1; attempt < MaxNameAttempts; ++attempt) {
         std::string name(stem);
         if (attempt > 1) name += " (" + std::to_string(attempt) + ")";

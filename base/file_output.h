@@ -56,6 +56,11 @@ void FlushFolder(const std::filesystem::path& folder);
 std::filesystem::path WriteNewFile(const std::filesystem::path& folder, std::string_view stem,
                                    std::string_view extension, std::string_view bytes,
                                    std::string_view what = {});
+// The same for a file given in pieces.
+std::filesystem::path WriteNewFile(const std::filesystem::path& folder, std::string_view stem,
+                                   std::string_view extension,
+                                   std::span<const std::string_view> pieces,
+                                   std::string_view what = {});
 
 // Several files that appear together or not at all: each is written to a
 // temporary file beside its target as it is added, and all take their names

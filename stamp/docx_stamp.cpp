@@ -832,5 +832,21 @@ TStampResult StampDocxTo(const std::filesystem::path& target, std::string_view d
     TStampResult result = StampInto(writer, docx, symbol, position, limits);
     const std::vector<std::string_view> pieces = writer.FinishInPieces();
     WriteFileWhole(target, pieces, "the document");
+    result.Written = target;
+    return result;
+}
+
+TStampResult StampDocxAsNew(const std::filesystem::path& target, std::string_view docx,
+                            const TDocumentPicture& symbol, const TStampPosition& position,
+                            const TStampLimits& limits) {
+    TZipWriter writer(std::time(nullptr));
+    TStampResult result = StampInto(writer, docx, symbol, position, limits);
+    const std::vector<std::string_view> pieces = writer.FinishInPieces();
+    const std::u8string stem = target.stem().u8string();
+    const std::u8string extension = target.extension().u8string();
+    result.Written = WriteNewFile(
+        target.parent_path(), {reinterpret_cast<const char*>(stem.data()), stem.size()},
+        {reinterpret_cast<const char*>(extension.data()), extension.size()}, pieces,
+        "the document");
     return result;
 }

@@ -27,6 +27,7 @@ struct TStampLimits {
 
 struct TStampResult {
     std::string Docx;
+    std::filesystem::path Written; // the file written, by the calls that write one
     TStampPlacement Placement; // where the symbol went, and warnings to show
     bool Replaced = false;     // an earlier symbol of ours was taken out
 };
@@ -45,3 +46,9 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
 TStampResult StampDocxTo(const std::filesystem::path& target, std::string_view docx,
                          const TDocumentPicture& symbol, const TStampPosition& position,
                          const TStampLimits& limits = {});
+
+// The same written as a new file, never replacing one: `target`, or when its
+// name is taken "stem (2).docx" and so on beside it (the result's Written).
+TStampResult StampDocxAsNew(const std::filesystem::path& target, std::string_view docx,
+                            const TDocumentPicture& symbol, const TStampPosition& position,
+                            const TStampLimits& limits = {});

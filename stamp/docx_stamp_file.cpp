@@ -55,3 +55,11 @@ TStampResult StampDocxFileTo(const std::filesystem::path& path,
         return StampDocxTo(target, docx, symbol, position, limits);
     });
 }
+
+TStampResult StampDocxFileAsNew(const std::filesystem::path& path,
+                                const std::filesystem::path& target, const TDocumentPicture& symbol,
+                                const TStampPosition& position, const TStampLimits& limits) {
+    return StampNamingFile(path, limits, [&](const std::string& docx) {
+        return StampDocxAsNew(target, docx, symbol, position, limits);
+    });
+}

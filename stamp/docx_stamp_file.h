@@ -23,3 +23,9 @@ TStampResult StampDocxFile(const std::filesystem::path& path, const TDocumentPic
 TStampResult StampDocxFileTo(const std::filesystem::path& path,
                              const std::filesystem::path& target, const TDocumentPicture& symbol,
                              const TStampPosition& position, const TStampLimits& limits = {});
+
+// The same written as a new file (StampDocxAsNew): `target` or, its name
+// taken, "stem (2).docx" and so on, the result's Written.
+TStampResult StampDocxFileAsNew(const std::filesystem::path& path,
+                                const std::filesystem::path& target, const TDocumentPicture& symbol,
+                                const TStampPosition& position, const TStampLimits& limits = {});

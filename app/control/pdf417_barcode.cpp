@@ -97,12 +97,37 @@ const QImage& TPDF417Barcode::GetExportBitmap() {
     return FExportBitmap;
 }
 
-void TPDF417Barcode::Regenerate() {
+TSymbolRequest TPDF417Barcode::Request() const {
     TSymbolRequest request;
     request.ShapeFlags = ShapeFlags(FOptions);
     request.Columns = FFixedColumn;
     request.Rows = FFixedRow;
     if (!FOptions.Contains(poAutoErrorLevel)) request.ErrorLevel = FErrorLevel;
+    return request;
+}
+
+size_t TPDF417Barcode::BytesThatFit(std::string_view text) const {
+    const TSymbolRequest request = Request();
+    const auto fits = [&](size_t length) {
+        try {
+            static_cast<void>(EncodeSymbol(text.substr(0, length), request));
+            return true;
+        } catch (const TTextTooBig&) {
+            return false;
+        }
+    };
+    if (fits(text.size())) return text.size();
+    // The longest prefix that fits: a few encodings of at most a symbol's worth.
+    size_t fitting = 0, over = text.size();
+    while (over - fitting > 1) {
+        const size_t middle = fitting + (over - fitting) / 2;
+        (fits(middle) ? fitting : over) = middle;
+    }
+    return fitting;
+}
+
+void TPDF417Barcode::Regenerate() {
+    const TSymbolRequest request = Request();
     const QByteArray text = JoinLines(FLines);
     // TTextTooBig leaves the previous symbol in place.
     std::optional<TSymbolModules> symbol =

@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstddef>
+#include <string_view>
+
 class TPDF417Barcode : public QWidget {
     Q_OBJECT
     Q_PROPERTY(TStringList* Lines READ Lines)
@@ -61,6 +64,10 @@ public:
     // the scaled picture is too large to hold.
     const QImage& GetExportBitmap();
 
+    // How many of the text's first bytes one symbol holds at the control's
+    // settings: all of them when it fits.
+    size_t BytesThatFit(std::string_view text) const;
+
     // One pixel per module and per row, black for a bar; 0 x 0 for no text.
     const QImage& SymbolBitmap() const { return FSymbol; }
     // The symbol's modules, from which its vector pictures are drawn.
@@ -78,6 +85,8 @@ private:
     // Encodes the joined lines into the symbol bitmap. Throws TTextTooBig and
     // keeps the previous symbol when the text does not fit.
     void Regenerate();
+    // What the control asks of an encoding.
+    TSymbolRequest Request() const;
 
     TStringList FLines;
     int FErrorLevel = 3;

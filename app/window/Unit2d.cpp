@@ -263,11 +263,44 @@ void TForm2d::BitBtn1Click() {
     }
     const std::unique_ptr<TAutomationServer> automation = CreateDesktopAutomation(
         TApplication::DocumentPlacement(), [this] { return Edit1->text(); });
+    try {
+        ExportRecord(*automation, office.get(), sent, options);
+    } catch (const TTextTooBig&) {
+        throw Exception(TooBigMessage(sent.Record).toStdString());
+    }
+}
+
+QString TForm2d::TooBigMessage(const std::string& record) const {
+    const TDocumentFields fields = ReadDocumentFields();
+    std::vector<std::pair<size_t, std::string_view>> lengths;
+    for (const TDocumentFieldInfo& info : DocumentFieldInfos)
+        lengths.emplace_back((fields.*info.Member).size(), info.Label);
+    std::ranges::stable_sort(lengths, std::greater{},
+                             &std::pair<size_t, std::string_view>::first);
+    QStringList longest;
+    for (size_t i = 0; i < 3 && i < lengths.size() && lengths[i].first > 0; ++i)
+        longest << QStringLiteral("“%1”%2 字节")
+                       .arg(QString::fromUtf8(lengths[i].second.data(),
+                                              static_cast<qsizetype>(lengths[i].second.size())))
+                       .arg(lengths[i].first);
+    const size_t fitting = PDF417Barcode1->BytesThatFit(record);
+    // The first line as the clerk has always seen it; the second says by how much.
+    return QString::fromUtf8(TextTooBigMessage) +
+           QStringLiteral(".\n记录共 %1 字节，按本窗口的设置一个条码只能容纳 %2 字节，超出 %3 字节；"
+                          "最长的字段：%4。")
+               .arg(record.size())
+               .arg(fitting)
+               .arg(record.size() - fitting)
+               .arg(longest.join(QStringLiteral("，")));
+}
+
+void TForm2d::ExportRecord(TAutomationServer& automation, TOfficeRegister* office,
+                           const TNewEntry& sent, const TRegisterOptions& options) {
     ExportToWord(TWordExportHost{
         [this] { return ReadDocumentFields(); },
         *PDF417Barcode1,
         [](std::unique_ptr<QMimeData> symbol) { PutSymbolOnClipboard(std::move(symbol)); },
-        *automation,
+        automation,
         WordApplication,
         [&] {
             if (office) RegisterSent(*office, sent, options);
@@ -362,6 +395,8 @@ void TForm2d::OpenOfficialDocument() {
 }
 
 void TForm2d::LoadOfficialDocument(const QString& path) {
+    // A document that cannot be read is not stamped, nor is the one before it.
+    FOfficialDocument.clear();
     const TLayoutReading reading = ReadOfficialLayout(ReadDocxFile(LocalPath(path)));
     const TDocumentFields start = StartDocumentFields(std::time(nullptr));
     ClearFieldMarks();
@@ -397,15 +432,22 @@ void TForm2d::LoadOfficialDocument(const QString& path) {
 }
 
 QString TForm2d::StampOfficialDocument(const TStampChoice& choice) {
-    const QString target =
-        choice.ReplaceOriginal ? FOfficialDocument : StampedCopyPath(FOfficialDocument);
-    // Through a link to the document it names, or refused for one of its hard links.
-    const std::filesystem::path written =
-        choice.ReplaceOriginal ? StampReplaceTarget(LocalPath(target)) : LocalPath(target);
     // Everything is made, and the symbol read back, before anything is written.
     const TDocumentPicture symbol = StampSymbol(BuildDocumentRecord(ReadDocumentFields()));
+    // The original through a link to the document it names, or refused for
+    // one of its hard links; a copy never replaces a file, an earlier
+    // stamped copy included: it takes the next free name.
     const TStampResult stamped =
-        StampDocxFileTo(LocalPath(FOfficialDocument), written, symbol, choice.Position);
+        choice.ReplaceOriginal
+            ? StampDocxFileTo(LocalPath(FOfficialDocument),
+                              StampReplaceTarget(LocalPath(FOfficialDocument)), symbol,
+                              choice.Position)
+            : StampDocxFileAsNew(LocalPath(FOfficialDocument),
+                                 LocalPath(StampedCopyPath(FOfficialDocument)), symbol,
+                                 choice.Position);
+    const QString target =
+        choice.ReplaceOriginal ? FOfficialDocument
+                               : QString::fromStdU16String(stamped.Written.u16string());
     // The stamped document is the one sent: registered unless the export's
     // document, of the same record, already was.
     if (const auto office = OpenRegisterOrSay(QStringLiteral("盖章的公文不会登记。"))) {

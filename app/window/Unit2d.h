@@ -19,8 +19,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+class TAutomationServer;
 class TBatchWindow;
 class TRegisterWindow;
 class TScanWindow;
@@ -97,6 +99,13 @@ private:
     void SetFieldText(size_t field, const QString& text);
     void MarkField(size_t field, const QColor& tint, const QString& note);
     void ClearFieldMarks();
+    // The export itself: the symbol on the clipboard, the document, and
+    // after it the register and the stamp.
+    void ExportRecord(TAutomationServer& automation, TOfficeRegister* office,
+                      const TNewEntry& sent, const TRegisterOptions& options);
+    // "The text is too big", then in the clerk's words by how much and which
+    // fields are the longest.
+    QString TooBigMessage(const std::string& record) const;
     // Between the export's document and minimising: the stamp, if wanted.
     void OfferStamp();
     // Before the symbol goes out: the fields' warnings, if any, and whether

@@ -1,3 +1,4 @@
+#include "document_record.h"
 #include "window_test_environment.h"
 
 #include "Unit2d.h"
@@ -119,7 +120,7 @@ TEST_F(Form2dExportTest, AFailedExportIsShownAndLeavesTheClipboard) {
     };
     const std::vector<Case> cases{
         {"record too long for one symbol",
-         [](TForm2d& f) { f.Memo2->setPlainText(QString(6000, u'x')); }, "The text is too big."},
+         [](TForm2d& f) { f.Memo2->setPlainText(QString(6000, u'x')); }, "The text is too big"},
         {"character outside GBK", [](TForm2d& f) { f.Edit4->setText("第😀号"); }, nullptr},
     };
     for (const Case& c : cases) {
@@ -131,9 +132,18 @@ TEST_F(Form2dExportTest, AFailedExportIsShownAndLeavesTheClipboard) {
 
         ASSERT_EQ(ShownErrors().size(), 1u);
         EXPECT_EQ(ShownErrors()[0].Caption, "Trelvanic");
-        if (c.Shown)
-            EXPECT_EQ(ShownErrors()[0].Message, c.Shown);
-        else
+        if (c.Shown) {
+            // The message as it stands, then in the clerk's words by how much
+            // the record is over, and its longest field.
+            const QStringList lines = ShownErrors()[0].Message.split(u'\n');
+            ASSERT_EQ(lines.size(), 2) << ShownErrors()[0].Message.toStdString();
+            EXPECT_EQ(lines[0], QString(c.Shown) + ".");
+            const size_t bytes = BuildDocumentRecord(form.ReadDocumentFields()).size();
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("记录共 %1 字节").arg(bytes)))
+                << lines[1].toStdString();
+            EXPECT_TRUE(lines[1].contains(QStringLiteral("最长的字段：“自定义字段”6000 字节")))
+                << lines[1].toStdString();
+        } else
             EXPECT_TRUE(ShownErrors()[0].Message.contains("文号或期号"))
                 << ShownErrors()[0].Message.toStdString();
         EXPECT_EQ(QApplication::clipboard()->text(), "held before the export");

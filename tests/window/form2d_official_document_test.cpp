@@ -134,8 +134,10 @@ TEST_F(Form2dOfficialDocumentTest, ADocxDroppedOnTheWindowOrAFieldIsLoadedAndOth
     EXPECT_TRUE(ShownErrors().empty());
 }
 
-// A file that cannot be read is named in a message and changes nothing.
+// A file that cannot be read is named in a message and leaves the fields;
+// the document read before it is no longer the one to stamp.
 TEST_F(Form2dOfficialDocumentTest, AnUnreadableDocumentIsShownAndLeavesTheFields) {
+    Form.LoadOfficialDocument(CopyOf("single_organ_notice.docx"));
     Form.Edit2->setText("as typed");
     for (const char* bad :
          {"bad/broken_zip.docx", "bad/zip_bomb.docx", "bad/billion_laughs.docx"}) {
@@ -191,6 +193,24 @@ TEST_F(Form2dOfficialDocumentTest, AfterTheExportTheSymbolGoesIntoTheDocumentWhe
     ASSERT_TRUE(Last.has_value());
     EXPECT_EQ(Last->Position.Corner, TStampCorner::TopRight);
     EXPECT_EQ(RecordInDocument(original), BuildDocumentRecord(Form.ReadDocumentFields()));
+}
+
+// A stamped copy never replaces a file: stamped again, the document gets the
+// next free name, and the earlier copy stays as it was.
+TEST_F(Form2dOfficialDocumentTest, AStampedCopyNeverReplacesAnEarlierOne) {
+    Form.LoadOfficialDocument(CopyOf("single_organ_notice.docx"));
+    Form.Edit1->setText("No-1");
+    const QString first = Form.StampOfficialDocument(TStampChoice{});
+    EXPECT_EQ(first, Folder.filePath("single_organ_notice（条码）.docx"));
+    const QByteArray firstBytes = FileBytes(first);
+
+    Form.Edit1->setText("No-2");
+    const QString second = Form.StampOfficialDocument(TStampChoice{});
+    EXPECT_EQ(second, Folder.filePath("single_organ_notice（条码） (2).docx"));
+    EXPECT_EQ(FileBytes(first), firstBytes);
+    EXPECT_EQ(RecordInDocument(second), BuildDocumentRecord(Form.ReadDocumentFields()));
+    ASSERT_EQ(Told.size(), 2u);
+    EXPECT_TRUE(Told[1].contains("single_organ_notice（条码） (2).docx")) << Told[1].toStdString();
 }
 
 // Replacing a document opened through a symbolic link stamps the document it
