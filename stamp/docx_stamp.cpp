@@ -815,6 +815,17 @@ TStampResult StampInto(TZipWriter& writer, std::string_view docx, const TDocumen
     return result;
 }
 
+// Stamps into a package made in pieces and hands them to `write`, which says where they went.
+template <typename TWrite>
+TStampResult StampAndWrite(std::string_view docx, const TDocumentPicture& symbol,
+                           const TStampPosition& position, const TStampLimits& limits,
+                           TWrite write) {
+    TZipWriter writer(std::time(nullptr));
+    TStampResult result = StampInto(writer, docx, symbol, position, limits);
+    result.Written = write(writer.FinishInPieces());
+    return result;
+}
+
 } // namespace
 
 TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
@@ -828,25 +839,23 @@ TStampResult StampDocx(std::string_view docx, const TDocumentPicture& symbol,
 TStampResult StampDocxTo(const std::filesystem::path& target, std::string_view docx,
                          const TDocumentPicture& symbol, const TStampPosition& position,
                          const TStampLimits& limits) {
-    TZipWriter writer(std::time(nullptr));
-    TStampResult result = StampInto(writer, docx, symbol, position, limits);
-    const std::vector<std::string_view> pieces = writer.FinishInPieces();
-    WriteFileWhole(target, pieces, "the document");
-    result.Written = target;
-    return result;
+    return StampAndWrite(docx, symbol, position, limits,
+                         [&](const std::vector<std::string_view>& pieces) {
+                             WriteFileWhole(target, pieces, "the document");
+                             return target;
+                         });
 }
 
 TStampResult StampDocxAsNew(const std::filesystem::path& target, std::string_view docx,
                             const TDocumentPicture& symbol, const TStampPosition& position,
                             const TStampLimits& limits) {
-    TZipWriter writer(std::time(nullptr));
-    TStampResult result = StampInto(writer, docx, symbol, position, limits);
-    const std::vector<std::string_view> pieces = writer.FinishInPieces();
     const std::u8string stem = target.stem().u8string();
     const std::u8string extension = target.extension().u8string();
-    result.Written = WriteNewFile(
-        target.parent_path(), {reinterpret_cast<const char*>(stem.data()), stem.size()},
-        {reinterpret_cast<const char*>(extension.data()), extension.size()}, pieces,
-        "the document");
-    return result;
+    return StampAndWrite(
+        docx, symbol, position, limits, [&](const std::vector<std::string_view>& pieces) {
+            return WriteNewFile(
+                target.parent_path(), {reinterpret_cast<const char*>(stem.data()), stem.size()},
+                {reinterpret_cast<const char*>(extension.data()), extension.size()}, pieces,
+                "the document");
+        });
 }
