@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the program
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-serialport-dev qt6-l10n-tools libgl-dev libzip-dev libpng-dev
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
   # scans and PDFs read as pages; zxing-cpp reads the symbols back at run time
   libjpeg62-turbo-dev libtiff-dev libpoppler-cpp-dev libzxing-dev
   # the reading window's ledger as a workbook

@@ -383,11 +383,12 @@ private:
 constexpr int OpenerVerdictMilliseconds = 5000;
 
 [[noreturn]] void NotShown(const QString& path, const QString& reason) {
-    throw Exception(QCoreApplication::translate("TDocumentServer",
-                                                "The document was saved as \"%1\", but it "
-                                                "cannot be opened: %2")
-                        .arg(QDir::toNativeSeparators(path), reason)
-                        .toStdString());
+    throw TDocumentNotShown(path, reason,
+                            QCoreApplication::translate("TDocumentServer",
+                                                        "The document was saved as \"%1\", but it "
+                                                        "cannot be opened: %2")
+                                .arg(QDir::toNativeSeparators(path), reason)
+                                .toStdString());
 }
 
 void OpenWith(const QString& program, const QString& path) {
@@ -397,10 +398,11 @@ void OpenWith(const QString& program, const QString& path) {
     opener->setProcessChannelMode(QProcess::ForwardedChannels);
     opener->start(program, {path});
     if (!opener->waitForStarted()) {
-        const QString reason = opener->errorString();
         delete opener;
-        NotShown(path, QCoreApplication::translate("TDocumentServer", "\"%1\" cannot be started (%2).")
-                           .arg(program, reason));
+        NotShown(path, QCoreApplication::translate(
+                           "TDocumentServer",
+                           "\"%1\" cannot be started: there is no such program, or it cannot run.")
+                           .arg(program));
     }
     if (!opener->waitForFinished(OpenerVerdictMilliseconds)) {
         QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);

@@ -5,15 +5,28 @@
 #pragma once
 
 #include "automation_server.h"
+#include "exception.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QMimeData;
+
+// A document written whole that nothing could show: the export went through,
+// and the clerk is told where the file is and why it was not opened.
+class TDocumentNotShown : public Exception {
+public:
+    TDocumentNotShown(const QString& path, const QString& reason, const std::string& message)
+        : Exception(message), Path(path), Reason(reason) {}
+
+    QString Path;
+    QString Reason;
+};
 
 // The clipboard format of an enhanced metafile (RFC 7903).
 inline constexpr char MetafileMimeType[] = "image/emf";

@@ -3,12 +3,14 @@
 #include "application.h"
 #include "batch_window.h"
 #include "help_page.h"
+#include "saved_document_box.h"
 #include "window_font.h"
 #include "word_export.h"
 
 #include "desktop_automation.h"
 #include "document_record.h"
 #include "docx_file.h"
+#include "document_server.h"
 #include "docx_stamp_file.h"
 #include "exception.h"
 #include "field_values.h"
@@ -203,6 +205,9 @@ TForm2d::TForm2d(QWidget* parent) : QWidget(parent, FormWindowFlags) {
     Inform = [this](const QString& message) {
         QMessageBox::information(this, windowTitle(), message);
     };
+    InformSaved = [this](const QString& path, const QString& reason) {
+        TSavedDocumentBox(path, reason, this).exec();
+    };
     AskGoOn = [this](const QString& warning) {
         return QMessageBox::warning(this, windowTitle(), warning,
                                     QMessageBox::Yes | QMessageBox::No,
@@ -296,18 +301,28 @@ QString TForm2d::TooBigMessage(const std::string& record) const {
 
 void TForm2d::ExportRecord(TAutomationServer& automation, TOfficeRegister* office,
                            const TNewEntry& sent, const TRegisterOptions& options) {
-    ExportToWord(TWordExportHost{
-        [this] { return ReadDocumentFields(); },
-        *PDF417Barcode1,
-        [](std::unique_ptr<QMimeData> symbol) { PutSymbolOnClipboard(std::move(symbol)); },
-        automation,
-        WordApplication,
-        [&] {
-            if (office) RegisterSent(*office, sent, options);
-            OfferStamp();
-            showMinimized();
-        },
-    });
+    const auto sentOut = [&] {
+        if (office) RegisterSent(*office, sent, options);
+        OfferStamp();
+    };
+    try {
+        ExportToWord(TWordExportHost{
+            [this] { return ReadDocumentFields(); },
+            *PDF417Barcode1,
+            [](std::unique_ptr<QMimeData> symbol) { PutSymbolOnClipboard(std::move(symbol)); },
+            automation,
+            WordApplication,
+            [&] {
+                sentOut();
+                showMinimized();
+            },
+        });
+    } catch (const TDocumentNotShown& unseen) {
+        // The document is whole and the export done; only nothing showed it, so the
+        // window stays where the clerk is told where the document is.
+        InformSaved(unseen.Path, unseen.Reason);
+        sentOut();
+    }
 }
 
 std::unique_ptr<TOfficeRegister> TForm2d::OpenRegisterOrSay(const QString& consequence) {

@@ -74,6 +74,9 @@ public:
         AskStamp;
     // Tells the clerk where the stamped document went. A message box, by default.
     std::function<void(const QString& message)> Inform;
+    // Tells the clerk that the export's document was saved but nothing could
+    // show it, and why. A TSavedDocumentBox, by default.
+    std::function<void(const QString& path, const QString& reason)> InformSaved;
     // Asked before the export when a field holds what a receiving office
     // cannot read back as meant (FindFieldWarnings): true to go on. A
     // warning box whose default is not to, by default.

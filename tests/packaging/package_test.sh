@@ -14,6 +14,10 @@ deb=$(ls "$work"/out/*.deb)
 # Whole before it is searched: grep -q ending early would break the pipe.
 control=$(dpkg-deb -I "$deb")
 grep -q 'Depends: .*libzxing' <<<"$control" || { echo "no computed dependencies"; echo "$control"; exit 1; }
+# Qt's Chinese for its dialogs; what opens a written document and its folder.
+grep -q 'Depends: .*qt6-translations-l10n' <<<"$control" || { echo "Qt's translation not depended on"; exit 1; }
+grep -q '^ Recommends: xdg-utils, libreoffice-writer$' <<<"$control" || {
+  echo "no word processor or xdg-utils recommended"; echo "$control"; exit 1; }
 # Errors and warnings fail; what lintian still says at the information level
 # is explained in packaging/CMakeLists.txt.
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {

@@ -131,31 +131,3 @@ TEST(WindowBadInput, AFullOrReadOnlyDocumentFolderLeavesNoPartialDocument) {
 }
 
 } // namespace
-
-namespace {
-
-// An opener that finds no application for the document: the clerk is told,
-// in Chinese, where the saved document is, and the window stays.
-TEST(WindowBadInput, ADocumentThatCannotBeOpenedIsNamedAndTheWindowStays) {
-    QTemporaryDir dir;
-    const TDocumentPlacement before = TApplication::DocumentPlacement();
-    TApplication::SetDocumentPlacement({dir.path(), QStringLiteral("false")});
-    ShownErrors().clear();
-    TForm2d form;
-    form.show();
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    TApplication::SetDocumentPlacement(before);
-
-    const QStringList saved = Entries(dir.path());
-    ASSERT_EQ(saved.size(), 1);
-    ASSERT_EQ(ShownErrors().size(), 1u);
-    const QString message = ShownErrors()[0].Message;
-    EXPECT_TRUE(message.startsWith(QStringLiteral("文档已保存为“%1”，但无法打开：")
-                                       .arg(QDir::toNativeSeparators(dir.filePath(saved[0])))))
-        << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("“false”没有找到能打开 .docx 文档的程序")))
-        << message.toStdString();
-    EXPECT_FALSE(form.isMinimized());
-}
-
-} // namespace

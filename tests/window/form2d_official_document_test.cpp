@@ -265,3 +265,30 @@ TEST(StampDialogTest, ShowsTheLastChoiceAndGivesBackTheNewOne) {
 }
 
 } // namespace
+
+// Where nothing opens .docx files, the saved document is an information that
+// says where it is and why it was not opened, not an error; the stamp offer
+// follows as after any export, and the window stays.
+TEST_F(Form2dOfficialDocumentTest, ADocumentSavedButNotOpenedIsAnInformationAndTheStampFollows) {
+    const QString original = CopyOf("single_organ_notice.docx");
+    Form.LoadOfficialDocument(original);
+    QTemporaryDir documents;
+    const TDocumentPlacement before = TApplication::DocumentPlacement();
+    TApplication::SetDocumentPlacement({documents.path(), QStringLiteral("false")});
+    QStringList saved;
+    QString why;
+    Form.InformSaved = [&](const QString& path, const QString& reason) {
+        saved << path;
+        why = reason;
+    };
+    QTest::mouseClick(Form.BitBtn1, Qt::LeftButton);
+    TApplication::SetDocumentPlacement(before);
+
+    EXPECT_TRUE(ShownErrors().empty()) << ShownErrors()[0].Message.toStdString();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(QFileInfo(saved[0]).isFile());
+    EXPECT_EQ(QFileInfo(saved[0]).absolutePath(), QFileInfo(documents.path()).absoluteFilePath());
+    EXPECT_EQ(why, QStringLiteral("“false”没有找到能打开 .docx 文档的程序（退出码 1）。"));
+    EXPECT_EQ(Asked, QStringList{original});
+    EXPECT_FALSE(Form.isMinimized());
+}

@@ -27,8 +27,8 @@
         <translation>文档已保存为“%1”，但无法打开：%2</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; cannot be started (%2).</source>
-        <translation>无法启动“%1”（%2）。</translation>
+        <source>&quot;%1&quot; cannot be started: there is no such program, or it cannot run.</source>
+        <translation>无法启动“%1”：没有这个程序，或它不能运行。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; found no application for it (exit code %2).</source>
