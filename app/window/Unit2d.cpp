@@ -3,6 +3,7 @@
 #include "application.h"
 #include "batch_window.h"
 #include "help_page.h"
+#include "help_viewer.h"
 #include "saved_document_box.h"
 #include "window_font.h"
 #include "word_export.h"
@@ -28,7 +29,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -355,8 +355,7 @@ void TForm2d::FillNextBarcodeNumber() {
 }
 
 void TForm2d::BitBtn2Click() {
-    // Nothing to report when no browser takes the page.
-    QDesktopServices::openUrl(HelpPageUrl(QCoreApplication::applicationDirPath()));
+    OpenHelpPage(HelpPageUrl(QCoreApplication::applicationDirPath()), HelpBrowser, this);
 }
 
 void TForm2d::BitBtn3Click() {

@@ -82,6 +82,14 @@ public:
     // warning box whose default is not to, by default.
     std::function<bool(const QString& warning)> AskGoOn;
 
+    // What BitBtn2 hands the help page to (see OpenHelpPage): xdg-open on the
+    // free desktops, whose verdict Qt does not hear; Qt's choice elsewhere.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QString HelpBrowser = QStringLiteral("xdg-open");
+#else
+    QString HelpBrowser;
+#endif
+
     // Never connected: the export drives Word late-bound (see word_wrappers.h).
     TWordDocument WordDocument;
     TWordApplication WordApplication;

@@ -4,6 +4,7 @@
 #include "document_fields.h"
 #include "exception.h"
 #include "help_page.h"
+#include "help_viewer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextCursor>
 
 #include <functional>
@@ -409,6 +411,7 @@ public slots:
 
 TEST_F(Form2dTest, HelpOpensTheLocalPageAndExitClosesTheWindow) {
     UrlRecorder browser;
+    Form.HelpBrowser.clear(); // Qt's choice, which the handler answers
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
     QTest::mouseClick(Form.BitBtn2, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -422,6 +425,31 @@ TEST_F(Form2dTest, HelpOpensTheLocalPageAndExitClosesTheWindow) {
     EXPECT_EQ(exports.count(), 0);
     EXPECT_FALSE(Form.isVisible());
     EXPECT_TRUE(ShownErrors().empty());
+}
+
+// Where no browser can be started (none there, or the launcher finds none),
+// help opens in the program's own viewer.
+TEST_F(Form2dTest, HelpWithoutABrowserOpensInTheProgramsOwnViewer) {
+    for (const char* browser : {"false", "/nonexistent/browser"}) {
+        SCOPED_TRACE(browser);
+        Form.HelpBrowser = QString::fromUtf8(browser);
+        QTest::mouseClick(Form.BitBtn2, Qt::LeftButton);
+        QTRY_VERIFY(Form.findChild<THelpViewer*>() && Form.findChild<THelpViewer*>()->isVisible());
+        Form.findChild<THelpViewer*>()->close();
+        QTRY_VERIFY(!Form.findChild<THelpViewer*>());
+    }
+    EXPECT_TRUE(ShownErrors().empty());
+}
+
+// The viewer shows the offline page itself, and says so when it is missing.
+TEST(HelpViewer, ShowsTheOfflinePageOrSaysItIsMissing) {
+    const std::string source = __FILE__;
+    const QString page = QString::fromStdString(source.substr(0, source.rfind('/'))) +
+                         "/../../app/window/help/" + HelpPageFileName;
+    const THelpViewer viewer(QUrl::fromLocalFile(page));
+    EXPECT_TRUE(viewer.Browser->toPlainText().contains(QStringLiteral("公文二维条码 使用帮助")));
+    const THelpViewer missing(QUrl::fromLocalFile(QStringLiteral("/nonexistent/help.html")));
+    EXPECT_TRUE(missing.Browser->toPlainText().startsWith(QStringLiteral("找不到帮助页面")));
 }
 
 TEST(HelpPageUrl, PrefersThePageBesideTheProgramThenTheInstalledOne) {
