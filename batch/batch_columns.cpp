@@ -52,14 +52,15 @@ std::optional<size_t> FieldOf(std::string_view header) {
 
 } // namespace
 
-std::vector<size_t> FieldColumns(const std::vector<std::string>& header) {
+std::vector<size_t> FieldColumns(const std::vector<std::string>& header, bool ignoreUnknown) {
     std::vector<size_t> columns;
-    std::string unknown;
+    std::vector<std::string> unknown;
     std::vector<bool> named(DocumentFieldInfos.size() + 1, false);
     for (size_t column = 0; column < header.size(); ++column) {
         const std::optional<size_t> field = FieldOf(header[column]);
         if (!field) {
-            unknown += (unknown.empty() ? "\"" : ", \"") + header[column] + "\"";
+            unknown.push_back(header[column]);
+            columns.push_back(IgnoredColumn);
             continue;
         }
         if (named[*field])
@@ -72,18 +73,22 @@ std::vector<size_t> FieldColumns(const std::vector<std::string>& header) {
         named[*field] = true;
         columns.push_back(*field);
     }
-    if (!unknown.empty())
-        throw Exception("The table's header names no field in " + unknown +
-                        ". Columns are named by the window's labels (\"条码编号\") or the "
-                        "option names (\"barcode-number\"), and the official documents' "
-                        "column \"公文\".");
+    if (!unknown.empty() && !ignoreUnknown) {
+        std::string listed;
+        for (const std::string& name : unknown) listed += (listed.empty() ? "\"" : ", \"") + name + "\"";
+        throw TUnknownColumns(
+            std::move(unknown),
+            "The table's header names no field in " + listed +
+                ". Columns are named by the window's labels (\"条码编号\") or the option names "
+                "(\"barcode-number\"), and the official documents' column \"公文\".");
+    }
     return columns;
 }
 
 void CheckRowCells(const TTableRow& row, const std::vector<size_t>& columns) {
     if (!row.Problem.empty()) throw Exception(row.Problem);
     for (size_t cell = 0; cell < row.Cells.size() && cell < columns.size(); ++cell) {
-        if (columns[cell] == DocumentColumn || row.Cells[cell].empty()) continue;
+        if (columns[cell] >= DocumentColumn || row.Cells[cell].empty()) continue;
         const TDocumentFieldInfo& field = DocumentFieldInfos[columns[cell]];
         std::span<const std::string_view> allowed;
         if (field.Member == &TDocumentFields::SecrecyLevel) allowed = SecrecyLevels;

@@ -68,7 +68,7 @@ std::vector<TBatchFile> RowFiles(const TDocumentFields& fields, const std::strin
 class TBatch {
 public:
     TBatch(const TTable& table, const TBatchOptions& options)
-        : FTable(table), FOptions(options), FColumns(FieldColumns(table.Header)),
+        : FTable(table), FOptions(options), FColumns(FieldColumns(table.Header, options.IgnoreUnknownColumns)),
           FDocuments(options.DocumentFolder) {
         std::vector<TNamedRow> named;
         for (const TTableRow& row : table.Rows)
@@ -99,7 +99,7 @@ public:
                 fields = WithProposals(fields, *FDocuments.Reading(*documentPath));
             }
             for (size_t cell = 0; cell < row.Cells.size(); ++cell) {
-                if (FColumns[cell] == DocumentColumn) continue;
+                if (FColumns[cell] >= DocumentColumn) continue;
                 if (!document.empty() && row.Cells[cell].empty()) continue;
                 const TDocumentFieldInfo& field = DocumentFieldInfos[FColumns[cell]];
                 fields.*field.Member = FieldValue(field, row.Cells[cell]);
@@ -120,7 +120,7 @@ public:
 private:
     std::string BarcodeNumberOf(const TTableRow& row) const {
         for (size_t cell = 0; cell < row.Cells.size() && cell < FColumns.size(); ++cell)
-            if (FColumns[cell] != DocumentColumn &&
+            if (FColumns[cell] < DocumentColumn &&
                 DocumentFieldInfos[FColumns[cell]].Member == &TDocumentFields::BarcodeNumber)
                 return row.Cells[cell];
         return {};

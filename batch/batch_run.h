@@ -31,6 +31,8 @@ struct TBatchOptions {
     // Where the documents' column's relative paths start: the table's folder.
     // A path leading out of it is the row's error.
     std::filesystem::path DocumentFolder;
+    // Columns whose header names no field are left out instead of refusing the table.
+    bool IgnoreUnknownColumns = false;
     // The table's file, which no row's file may replace (empty: none).
     std::filesystem::path Table;
 };

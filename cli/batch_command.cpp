@@ -30,12 +30,14 @@ constexpr TOptionSpec OptionSpecs[] = {
     {"output-dir", true}, {"format", true}, {"report", true},  {"encoding", true},
     {"overwrite", false}, {"quiet", false}, {"threads", true}, {"help", false, 'h'},
     {"register", false},  {"store", true},  {"registered-by", true}, {"again", false},
+    {"ignore-unknown-columns", false},
 };
 
 constexpr std::string_view Help =
     "Usage: trelvanic-cli batch TABLE [--output-dir DIR] [--format docx|png|svg|pbm ...]\n"
     "                             [--report FILE] [--encoding auto|utf-8|gbk]\n"
     "                             [--overwrite] [--quiet] [--threads N]\n"
+    "                             [--ignore-unknown-columns]\n"
     "                             [--register [--store STORE] [--registered-by NAME]]\n\n"
     "Turns every row of TABLE into the Word document of the window's export and/or\n"
     "the symbol's picture. TABLE is CSV (GBK as Excel and WPS save it on Chinese\n"
@@ -43,8 +45,9 @@ constexpr std::string_view Help =
     "or an .xlsx workbook (its first sheet).\n\n"
     "The first row names the columns, by the window's labels (\"条码编号\", also\n"
     "\"条码编号*：\") or the option names of \"trelvanic-cli record\" (\"barcode-number\").\n"
-    "A column naming no field is an error; a field without a column takes the\n"
-    "window's start value. In the title and the custom field a line break inside\n"
+    "A column naming no field is an error (left out with --ignore-unknown-columns);\n"
+    "a field without a column takes the window's start value. In the title and\n"
+    "the custom field a line break inside\n"
     "a cell becomes CR LF. A column \"公文\" (or \"fields-from\") names each row's\n"
     "official document (.docx, inside the table's folder): the fields it\n"
     "states fill the cells the row leaves empty, as \"trelvanic-cli fields\" reads\n"
@@ -64,6 +67,8 @@ constexpr std::string_view Help =
     "                     such a row is not written and the report says why\n"
     "  --quiet            no progress line on a terminal, no summary\n"
     "  --threads N        rows worked on at once (default: one a core)\n"
+    "  --ignore-unknown-columns\n"
+    "                     leave out the columns whose header names no field\n"
     "  --register         register every row written as a sent document, once all\n"
     "                     are on the disk; a line a row on standard error names its\n"
     "                     entry (see trelvanic-cli register --help for --store,\n"
@@ -141,6 +146,7 @@ void RunBatchCommand(std::span<const std::string> args) {
     if (options.OutputFolder.empty()) line.Fail("The option \"--output-dir\" needs a folder.");
     options.Formats = Formats(line);
     options.Overwrite = line.Has("overwrite");
+    options.IgnoreUnknownColumns = line.Has("ignore-unknown-columns");
     options.Threads = static_cast<unsigned>(line.Integer("threads", 1, 64).value_or(0));
     options.Now = std::time(nullptr);
     const std::string report =
@@ -163,7 +169,9 @@ void RunBatchCommand(std::span<const std::string> args) {
                                               "it, or another --report.");
     const std::unique_ptr<TCliRegister> store = OpenCliRegisterIfAsked(line);
     // A header that names no field is refused before the rows are read.
-    const TTable table = ReadTableFile(source, encoding, {}, FieldColumns);
+    const TTable table = ReadTableFile(source, encoding, {}, [&](const std::vector<std::string>& header) {
+        FieldColumns(header, options.IgnoreUnknownColumns);
+    });
     if (source != "-") {
         options.DocumentFolder = std::filesystem::path(source).parent_path();
         options.Table = source;
@@ -174,7 +182,7 @@ void RunBatchCommand(std::span<const std::string> args) {
                      table.Encoding.c_str(), table.Rows.size());
     // The header and the report's place are tried before anything is made:
     // a report that cannot be written must not be found out after every file is.
-    const std::vector<size_t> columns = FieldColumns(table.Header);
+    const std::vector<size_t> columns = FieldColumns(table.Header, options.IgnoreUnknownColumns);
     if (reportToFile) RefuseReportOverADocument(table, columns, options.DocumentFolder, report);
     MakeBatchOutputFolder(options.OutputFolder);
     std::optional<TBatchReportFile> reportFile;

@@ -67,7 +67,10 @@ void TBatchRunner::Run(const TBatchJob& job, uint64_t generation) {
     std::vector<TBatchRowResult> results;
     try {
         // A header that names no field is refused before the rows are read.
-        const TTable table = ReadTableFile(job.Table, job.Encoding, {}, FieldColumns);
+        const TTable table =
+            ReadTableFile(job.Table, job.Encoding, {}, [&](const std::vector<std::string>& header) {
+                FieldColumns(header, job.Options.IgnoreUnknownColumns);
+            });
         Post(generation, [this, encoding = QString::fromStdString(table.Encoding),
                           rows = static_cast<qsizetype>(table.Rows.size())] {
             emit TableRead(encoding, rows);
@@ -86,6 +89,14 @@ void TBatchRunner::Run(const TBatchJob& job, uint64_t generation) {
         options.DocumentFolder = job.Table.parent_path();
         options.Table = job.Table;
         results = RunBatch(table, options, progress, &FCancel);
+    } catch (const TUnknownColumns& unknown) {
+        QStringList names;
+        for (const std::string& name : unknown.Names) names << QString::fromStdString(name);
+        Post(generation, [this, names] {
+            Ended();
+            emit UnknownColumns(names);
+        });
+        return;
     } catch (...) {
         Post(generation, [this, message = MessageOf(std::current_exception())] {
             Ended();

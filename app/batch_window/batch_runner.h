@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -54,9 +55,12 @@ signals:
     // In the table's row order. reportError: why the report could not be
     // written, or empty.
     void Finished(const std::vector<TBatchRowResult>& results, const QString& reportError);
-    // Nothing was written: the table could not be read, its header names no
-    // field, or the output folder cannot be made.
+    // Nothing was written: the table could not be read, its header names a
+    // field twice, or the output folder cannot be made.
     void Failed(const QString& message);
+    // Nothing was written: the header names columns that are no field (their
+    // headers), and the job does not leave them out.
+    void UnknownColumns(const QStringList& names);
 
 private:
     void Run(const TBatchJob& job, uint64_t generation);

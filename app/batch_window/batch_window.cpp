@@ -206,6 +206,7 @@ void TBatchWindow::ConnectRunner() {
     connect(&FRunner, &TBatchRunner::Progress, this, &TBatchWindow::ShowProgress);
     connect(&FRunner, &TBatchRunner::Finished, this, &TBatchWindow::Finished);
     connect(&FRunner, &TBatchRunner::Failed, this, &TBatchWindow::Failed);
+    connect(&FRunner, &TBatchRunner::UnknownColumns, this, &TBatchWindow::UnknownColumnsFound);
 }
 
 void TBatchWindow::SetTableFile(const QString& path) {
@@ -257,6 +258,7 @@ void TBatchWindow::StartBatch() {
     // Busy until the rows are counted.
     ProgressBar->setTextVisible(false);
     ProgressBar->setRange(0, 0);
+    FPendingJob = job;
     FRunner.Start(std::move(job));
     EnableControls();
 }
@@ -352,6 +354,33 @@ void TBatchWindow::Failed(const QString& message) {
     EndRun();
     QMessageBox::critical(this, windowTitle(), QStringLiteral("无法批量生成。\n%1").arg(message));
     emit BatchFinished();
+}
+
+void TBatchWindow::UnknownColumnsFound(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << (name.trimmed().isEmpty() ? QStringLiteral("（没有列名的列）")
+                                            : QStringLiteral("“%1”").arg(name));
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("表格中有 %1 列的列名不是公文的字段：%2。")
+                        .arg(names.size())
+                        .arg(quoted.join(QStringLiteral("、"))),
+                    QMessageBox::Cancel, this);
+    box.setInformativeText(QStringLiteral("这些列不会写入条码。列名应是本程序窗口中的字段名，如“条码编号”。\n"
+                                          "不使用这些列，继续生成？"));
+    QPushButton* goOn = box.addButton(QStringLiteral("不使用这些列，继续"), QMessageBox::AcceptRole);
+    box.setDefaultButton(goOn);
+    box.exec();
+    if (box.clickedButton() != goOn) {
+        TableLabel->setText(QStringLiteral("未生成：表格中有不是字段的列。"));
+        ShowRows(ProgressBar, 0, 0);
+        EndRun();
+        emit BatchFinished();
+        return;
+    }
+    FPendingJob.Options.IgnoreUnknownColumns = true;
+    FRunner.Start(FPendingJob);
+    EnableControls();
 }
 
 void TBatchWindow::EndRun() {

@@ -94,6 +94,8 @@ private:
     void ShowProgress(qsizetype done, qsizetype total);
     void Finished(const std::vector<TBatchRowResult>& results, const QString& reportError);
     void Failed(const QString& message);
+    // Asks whether to go on without the columns; runs again without them if so.
+    void UnknownColumnsFound(const QStringList& names);
     void EndRun();
     // The rows written, registered; what the summary adds.
     QString RegisterWritten(const std::vector<TBatchRowResult>& results);
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<TOfficeRegister> FRegister;
     TRegisterOptions FRegisterOptions;
     QString FPendingTable; // of the run going on
+    TBatchJob FPendingJob; // of the run going on, to run again without unknown columns
     QWidget* FOptions = nullptr; // what a run must not change under it
     unsigned FThreads = 0;
     bool FCancelling = false;

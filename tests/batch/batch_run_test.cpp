@@ -456,6 +456,16 @@ TEST(FieldColumnsTest, ColumnsAreNamedByLabelOptionOrFieldName) {
             EXPECT_TRUE(std::string(error.what()).starts_with(c.Message)) << error.what();
         }
     }
+    // Asked to, the columns naming no field are left out, and their headers are what the
+    // error lists for the clerk to decide on.
+    EXPECT_EQ(FieldColumns({"备注", "条码编号", ""}, true),
+              (std::vector<size_t>{IgnoredColumn, 0, IgnoredColumn}));
+    try {
+        FieldColumns({"备注", "条码编号", ""});
+        ADD_FAILURE() << "no error";
+    } catch (const TUnknownColumns& error) {
+        EXPECT_EQ(error.Names, (std::vector<std::string>{"备注", ""}));
+    }
 }
 
 TEST(BatchFileStemsTest, NamesAreUniqueRegardlessOfCase) {

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
@@ -89,13 +90,16 @@ std::string SymbolInPng(const QString& path) {
     return symbol.Ok ? std::string(symbol.Bytes.begin(), symbol.Bytes.end()) : "(unreadable)";
 }
 
-// Answers the message boxes that open while it lives, keeping their texts.
+// Answers the message boxes that open while it lives, keeping their texts:
+// with the button of the text given, or by accepting the box.
 class TMessageBoxes {
 public:
-    TMessageBoxes() {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+    explicit TMessageBoxes(const QString& button = {}) {
+        QObject::connect(&FTimer, &QTimer::timeout, [this, button] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 Texts << box->text();
+                for (QAbstractButton* choice : box->buttons())
+                    if (choice->text() == button) return choice->click();
                 box->accept();
             }
         });
@@ -261,7 +265,6 @@ TEST_F(BatchWindowTest, TheEncodingChosenIsTheOneRead) {
 }
 
 TEST_F(BatchWindowTest, ABatchThatCannotBeginIsShownInABoxAndLeavesNothing) {
-    const QString unknown = WriteFile(Folder.filePath("columns.csv"), "条码编号,颜色\nA-1,红\n");
     const QString blocked = WriteFile(Folder.filePath("a file"), "not a folder");
     const struct {
         QString Table;
@@ -269,7 +272,8 @@ TEST_F(BatchWindowTest, ABatchThatCannotBeginIsShownInABoxAndLeavesNothing) {
         QString Named; // in the message
     } cases[] = {
         {Folder.filePath("missing.csv"), Folder.filePath("out1"), "missing.csv"},
-        {unknown, Folder.filePath("out2"), "颜色"},
+        {WriteFile(Folder.filePath("twice.csv"), "条码编号,barcode-number\nA-1,A-2\n"),
+         Folder.filePath("out2"), "条码编号"},
         {WriteFile(Folder.filePath("good.csv"), "条码编号\nA-1\n"), blocked + "/out", "a file"},
     };
     for (const auto& test : cases) {
@@ -287,6 +291,30 @@ TEST_F(BatchWindowTest, ABatchThatCannotBeginIsShownInABoxAndLeavesNothing) {
         EXPECT_FALSE(Window.OpenFolderButton->isEnabled());
         EXPECT_TRUE(Window.StartButton->isEnabled());
     }
+}
+
+// A column the batch does not know is listed, and the clerk chooses: without
+// it the rows are written as if it were not there, or nothing is written.
+TEST_F(BatchWindowTest, UnknownColumnsAreListedAndTheClerkChoosesToGoOnWithoutThem) {
+    const QString table = WriteFile(Folder.filePath("columns.csv"), "条码编号,备注,\nA-1,红,x\n");
+    Window.SetTableFile(table);
+    {
+        Window.FolderEdit->setText(Folder.filePath("stopped"));
+        TMessageBoxes boxes(QApplication::translate("QPlatformTheme", "Cancel"));
+        Run();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_EQ(boxes.Texts[0], QStringLiteral("表格中有 2 列的列名不是公文的字段：“备注”、（没有列名的列）。"));
+        EXPECT_FALSE(QFileInfo::exists(Folder.filePath("stopped")));
+        EXPECT_EQ(Window.TableLabel->text(), QStringLiteral("未生成：表格中有不是字段的列。"));
+        EXPECT_TRUE(Window.StartButton->isEnabled());
+    }
+    Window.FolderEdit->setText(Folder.filePath("out"));
+    TMessageBoxes boxes(QStringLiteral("不使用这些列，继续"));
+    Run();
+    EXPECT_EQ(boxes.Texts.size(), 1);
+    ASSERT_EQ(Window.Results().size(), 1u);
+    EXPECT_EQ(Window.Results()[0].Status, TBatchStatus::Written) << Window.Results()[0].Message;
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath("out/A-1.docx")));
 }
 
 TEST_F(BatchWindowTest, TheReportNeverReplacesTheTable) {

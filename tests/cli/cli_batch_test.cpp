@@ -146,6 +146,21 @@ TEST(CliBatchTest, ATableOrCommandLineThatCannotBeUsedWritesNothing) {
     }
 }
 
+// With --ignore-unknown-columns a column naming no field is left out, also
+// where it sits between fields, and the rows are what they are without it.
+TEST(CliBatchTest, UnknownColumnsAreLeftOutWhenAsked) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    const auto result =
+        RunCli({"batch", "-", "--ignore-unknown-columns", "--output-dir",
+                out.toStdString(), "--report", "-", "--quiet"},
+               "备注,条码编号,,秘密等级\n随便写,K-1,x,秘密\n");
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Out.find("1,K-1,written,K-1.docx,"), std::string::npos) << result.Out;
+    const auto record = RunCli({"record", "--barcode-number", "K-1", "--secrecy-level", "秘密"});
+    EXPECT_EQ(RecordInDocument(out + "/K-1.docx"), record.Out);
+}
+
 // A report that cannot be written, or would replace a file without
 // --overwrite, is found before any row is made.
 TEST(CliBatchTest, TheReportIsTriedBeforeAnyRow) {
