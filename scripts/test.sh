@@ -6,7 +6,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Tests on explicitly: a tree configured without them keeps that in its cache.
 "$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVANIC_TESTS=ON
-"$root/scripts/build.sh" build/asan -DCMAKE_BUILD_TYPE=Debug -DTRELVANIC_SANITIZE=ON -DTRELVANIC_TESTS=ON
+# Line tables only in the sanitizer tree: its reports name files and lines, and it
+# builds and links much faster than with full debugging information.
+"$root/scripts/build.sh" build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DTRELVANIC_SANITIZE=ON -DTRELVANIC_TESTS=ON
 export QT_QPA_PLATFORM=offscreen
 echo "== release tests"
 ctest --test-dir "$root/build/release" -j"$(nproc)" --output-on-failure --no-tests=error
