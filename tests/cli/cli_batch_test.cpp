@@ -156,7 +156,7 @@ TEST(CliBatchTest, UnknownColumnsAreLeftOutWhenAsked) {
                 out.toStdString(), "--report", "-", "--quiet"},
                "备注,条码编号,,秘密等级\n随便写,K-1,x,秘密\n");
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_NE(result.Out.find("1,K-1,written,K-1.docx,"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("\n2,K-1,written,K-1.docx,"), std::string::npos) << result.Out;
     const auto record = RunCli({"record", "--barcode-number", "K-1", "--secrecy-level", "秘密"});
     EXPECT_EQ(RecordInDocument(out + "/K-1.docx"), record.Out);
 }
