@@ -14,22 +14,34 @@ std::string_view BatchStatusName(TBatchStatus status) {
     return {};
 }
 
-std::string BatchReportHeader() {
-    return "\xEF\xBB\xBFrow,barcode number,status,files,message\r\n";
+const TBatchReportWording& EnglishBatchReport() {
+    static const TBatchReportWording wording{
+        {"row", "barcode number", "status", "files", "message"},
+        {"written", "failed", "cancelled"},
+        [](const TBatchRowResult& result) { return result.Message; }};
+    return wording;
 }
 
-std::string BatchReportLine(const TBatchRowResult& result) {
+std::string BatchReportHeader(const TBatchReportWording& wording) {
+    std::string header = "\xEF\xBB\xBF";
+    for (const std::string& cell : wording.Header)
+        header += (header.size() == 3 ? "" : ",") + CsvCell(cell);
+    return header + "\r\n";
+}
+
+std::string BatchReportLine(const TBatchRowResult& result, const TBatchReportWording& wording) {
     std::string files;
     for (const std::string& file : result.Files)
         files += (files.empty() ? "" : "; ") + file;
     return std::to_string(result.Row) + "," + CsvCell(result.BarcodeNumber) + "," +
-           std::string(BatchStatusName(result.Status)) + "," + CsvCell(files) + "," +
-           CsvCell(result.Message) + "\r\n";
+           CsvCell(wording.Statuses[static_cast<size_t>(result.Status)]) + "," + CsvCell(files) +
+           "," + CsvCell(wording.Message(result)) + "\r\n";
 }
 
-std::string BatchReportCsv(const std::vector<TBatchRowResult>& results) {
-    std::string csv = BatchReportHeader();
+std::string BatchReportCsv(const std::vector<TBatchRowResult>& results,
+                           const TBatchReportWording& wording) {
+    std::string csv = BatchReportHeader(wording);
     for (const TBatchRowResult& result : results)
-        csv += BatchReportLine(result);
+        csv += BatchReportLine(result, wording);
     return csv;
 }

@@ -107,11 +107,13 @@ public:
             Write(RowFiles(fields, FStems[index], FOptions.Formats), documentPath, result);
             result.Record = BuildDocumentRecord(fields);
             // Written as typed, but a receiving office would not read it back as meant.
-            for (const TFieldWarning& warning : FindFieldWarnings(fields))
+            result.Warnings = FindFieldWarnings(fields);
+            for (const TFieldWarning& warning : result.Warnings)
                 result.Message += (result.Message.empty() ? "" : " ") + FieldWarningText(warning);
         } catch (const std::exception& error) {
             result.Status = TBatchStatus::Failed;
             result.Message = error.what();
+            result.Error = std::current_exception();
         }
     }
 

@@ -5,10 +5,12 @@
 // and what is written does not depend on how many.
 #pragma once
 
+#include "field_warnings.h"
 #include "table_file.h"
 
 #include <atomic>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,6 +48,10 @@ struct TBatchRowResult {
     std::vector<std::string> Files; // names in the output folder, once all are written
     std::string Message; // why the row was not written, or what a written row warns of
     std::string Record;  // of a written row: its symbol's record, for the register
+    // The message for those who word it themselves: the row's error, and what a written
+    // row's fields hold that a receiving office would not read back as meant.
+    std::exception_ptr Error;
+    std::vector<TFieldWarning> Warnings;
 };
 
 // Called after every row with the rows done and the rows in all, from

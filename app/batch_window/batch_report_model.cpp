@@ -1,5 +1,7 @@
 #include "batch_report_model.h"
 
+#include "batch_row_message.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QStringList>
@@ -41,25 +43,13 @@ QVariant CellText(const TBatchRowResult& result, int column) {
     case BatchFilesColumn:
         return FilesText(result);
     case BatchMessageColumn:
-        return QString::fromStdString(result.Message);
+        return BatchRowMessage(result);
     default:
         return {};
     }
 }
 
 } // namespace
-
-QString BatchStatusText(TBatchStatus status) {
-    switch (status) {
-    case TBatchStatus::Written:
-        return QStringLiteral("已生成");
-    case TBatchStatus::Failed:
-        return QStringLiteral("未生成");
-    case TBatchStatus::Cancelled:
-        return QStringLiteral("已取消");
-    }
-    return {};
-}
 
 void TBatchReportModel::SetResults(std::vector<TBatchRowResult> results) {
     std::stable_sort(results.begin(), results.end(),

@@ -20,9 +20,6 @@ enum EBatchReportColumn {
     BatchReportColumnCount
 };
 
-// 已生成, 未生成, 已取消.
-QString BatchStatusText(TBatchStatus status);
-
 class TBatchReportModel : public QAbstractTableModel {
     Q_OBJECT
 

@@ -2,7 +2,11 @@
 
 #include "batch_columns.h"
 #include "batch_report.h"
+#include "batch_row_message.h"
+#include "exception_message.h"
 #include "file_output.h"
+
+#include <QDateTime>
 
 #include <chrono>
 #include <exception>
@@ -18,9 +22,9 @@ QString MessageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& caught) {
-        return QString::fromUtf8(caught.what());
+        return TExceptionMessage::Of(caught);
     } catch (...) {
-        return QStringLiteral("Unknown error.");
+        return QStringLiteral("未知错误。");
     }
 }
 
@@ -104,22 +108,22 @@ void TBatchRunner::Run(const TBatchJob& job, uint64_t generation) {
         });
         return;
     }
-    QString reportError;
-    const std::filesystem::path report = job.Options.OutputFolder / BatchReportName;
-    std::error_code ignored; // a report not yet there is not the table
-    if (std::filesystem::equivalent(job.Table, report, ignored)) {
-        // A table kept as report.csv in the output folder is the user's data.
-        reportError = QStringLiteral("The table is \"%1\" itself, which the report would replace.")
-                          .arg(QString::fromLatin1(BatchReportName));
-    } else {
-        try {
-            WriteFileWhole(report, BatchReportCsv(results), "the report");
-        } catch (...) {
-            reportError = MessageOf(std::current_exception());
-        }
+    // Each run's report is kept beside the files, named for the run's start.
+    QString report, reportError;
+    try {
+        const QString stem =
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(BatchReportStem),
+                                        QDateTime::fromSecsSinceEpoch(job.Options.Now)
+                                            .toString(QStringLiteral("yyyy-MM-dd HHmmss")));
+        report = QString::fromStdU16String(
+            WriteNewFile(job.Options.OutputFolder, stem.toStdString(), ".csv",
+                         BatchReportCsv(results, ClerkBatchReport()), "the report")
+                .u16string());
+    } catch (...) {
+        reportError = MessageOf(std::current_exception());
     }
-    Post(generation, [this, results = std::move(results), reportError] {
+    Post(generation, [this, results = std::move(results), report, reportError] {
         Ended();
-        emit Finished(results, reportError);
+        emit Finished(results, report, reportError);
     });
 }

@@ -24,8 +24,9 @@ struct TBatchJob {
     TBatchOptions Options;
 };
 
-// The report beside the files, whatever the formats.
-inline constexpr char BatchReportName[] = "report.csv";
+// The report beside the files, whatever the formats: this, the run's start
+// ("批量生成报告 2026-12-13 093015.csv"), and " (2)" when the name is taken.
+inline constexpr char BatchReportStem[] = "批量生成报告";
 
 class TBatchRunner : public QObject {
     Q_OBJECT
@@ -52,9 +53,10 @@ signals:
     void TableRead(const QString& encoding, qsizetype rows);
     // Not after every row: often enough for a progress bar.
     void Progress(qsizetype done, qsizetype total);
-    // In the table's row order. reportError: why the report could not be
-    // written, or empty.
-    void Finished(const std::vector<TBatchRowResult>& results, const QString& reportError);
+    // In the table's row order. report: the report's file; reportError: why
+    // it could not be written, or empty.
+    void Finished(const std::vector<TBatchRowResult>& results, const QString& report,
+                  const QString& reportError);
     // Nothing was written: the table could not be read, its header names a
     // field twice, or the output folder cannot be made.
     void Failed(const QString& message);

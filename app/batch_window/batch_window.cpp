@@ -284,16 +284,14 @@ void TBatchWindow::ShowProgress(qsizetype done, qsizetype total) {
     if (!FCancelling) ProgressLabel->setText(BatchPaceText(done, total, FRowTime.elapsed()));
 }
 
-void TBatchWindow::Finished(const std::vector<TBatchRowResult>& results,
+void TBatchWindow::Finished(const std::vector<TBatchRowResult>& results, const QString& report,
                             const QString& reportError) {
     FRunFolder = FPendingFolder;
     FModel->SetResults(results);
     ReportTable->scrollToTop();
     SummaryLabel->setText(SummaryText(results) + RegisterWritten(results));
-    SummaryLabel->setToolTip(
-        QStringLiteral("报告：%1")
-            .arg(QDir::toNativeSeparators(
-                QDir(FRunFolder).filePath(QString::fromLatin1(BatchReportName)))));
+    SummaryLabel->setToolTip(report.isEmpty() ? QString()
+                                              : QStringLiteral("报告：%1").arg(QDir::toNativeSeparators(report)));
     ShowRows(ProgressBar, static_cast<qsizetype>(results.size()),
              static_cast<qsizetype>(results.size()));
     ProgressLabel->setText(FCancelling ? QStringLiteral("已取消")

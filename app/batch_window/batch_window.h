@@ -92,7 +92,8 @@ private:
 
     void TableRead(const QString& encoding, qsizetype rows);
     void ShowProgress(qsizetype done, qsizetype total);
-    void Finished(const std::vector<TBatchRowResult>& results, const QString& reportError);
+    void Finished(const std::vector<TBatchRowResult>& results, const QString& report,
+                  const QString& reportError);
     void Failed(const QString& message);
     // Asks whether to go on without the columns; runs again without them if so.
     void UnknownColumnsFound(const QStringList& names);

@@ -15,6 +15,7 @@
 #include "docx_stamp_file.h"
 #include "exception.h"
 #include "field_values.h"
+#include "field_warning_message.h"
 #include "field_warnings.h"
 #include "gbk_codec.h"
 #include "layout_reader.h"
@@ -480,29 +481,7 @@ bool TForm2d::ConfirmFieldWarnings() {
     const std::vector<TFieldWarning> warnings = FindFieldWarnings(ReadDocumentFields());
     if (warnings.empty()) return true;
     QStringList paragraphs;
-    for (const TFieldWarning& warning : warnings) {
-        const QString field = QString::fromUtf8(warning.Field->Label);
-        if (warning.What != TFieldWarning::EWhat::Control) {
-            paragraphs << tr("The field \"%1\" holds %2, which separates the barcode's fields: "
-                             "an office reading the barcode loses fields, the barcode number "
-                             "among them.")
-                              .arg(field, warning.What == TFieldWarning::EWhat::EndMark
-                                              ? QStringLiteral("\"^|\"")
-                                              : QStringLiteral("\"^\""));
-            continue;
-        }
-        QStringList controls, pictures;
-        for (const char c : warning.Controls) {
-            const auto byte = static_cast<unsigned char>(c);
-            controls << QStringLiteral("\\x") +
-                            QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-            pictures << QString(QChar(static_cast<char16_t>(ControlPicture(byte))));
-        }
-        paragraphs << tr("The field \"%1\" holds invisible control characters (%2): the barcode "
-                         "carries them as they are, the document shows them as %3.")
-                          .arg(field, controls.join(QStringLiteral(", ")),
-                               pictures.join(QStringLiteral(" ")));
-    }
+    for (const TFieldWarning& warning : warnings) paragraphs << TFieldWarningMessage::Of(warning);
     paragraphs << tr("Make the barcode anyway?");
     return AskGoOn(paragraphs.join(QStringLiteral("\n\n")));
 }

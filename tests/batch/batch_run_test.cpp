@@ -475,8 +475,8 @@ TEST(BatchFileStemsTest, NamesAreUniqueRegardlessOfCase) {
 
 TEST(BatchReportTest, TheReportIsASpreadsheetsCsv) {
     std::vector<TBatchRowResult> results(2);
-    results[0] = {2, "A,1", TBatchStatus::Written, {"A,1.docx", "A,1.png"}, "", ""};
-    results[1] = {3, "=HYPERLINK(1)", TBatchStatus::Failed, {}, "The text is too big", ""};
+    results[0] = {2, "A,1", TBatchStatus::Written, {"A,1.docx", "A,1.png"}, "", "", {}, {}};
+    results[1] = {3, "=HYPERLINK(1)", TBatchStatus::Failed, {}, "The text is too big", "", {}, {}};
     EXPECT_EQ(BatchReportCsv(results),
               "\xEF\xBB\xBFrow,barcode number,status,files,message\r\n"
               "2,\"A,1\",written,\"A,1.docx; A,1.png\",\r\n"
@@ -487,7 +487,7 @@ TEST(BatchReportTest, TheReportIsASpreadsheetsCsv) {
 // formula, and a control byte, neither reaching the spreadsheet raw.
 TEST(BatchReportTest, ControlCharactersAndALeadingTabAreShownNotRun) {
     std::vector<TBatchRowResult> results(1);
-    results[0] = {2, "\t=1+1\x01", TBatchStatus::Failed, {}, "bad", ""};
+    results[0] = {2, "\t=1+1\x01", TBatchStatus::Failed, {}, "bad", "", {}, {}};
     EXPECT_EQ(BatchReportCsv(results),
               "\xEF\xBB\xBFrow,barcode number,status,files,message\r\n"
               "2,\\x09=1+1\\x01,failed,,bad\r\n");

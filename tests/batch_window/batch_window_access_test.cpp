@@ -5,6 +5,7 @@
 #include "../window/main_window_keys.h"
 
 #include "Unit2d.h"
+#include "batch_runner.h"
 #include "batch_window.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,10 @@ TEST_F(BatchWindowAccessTest, ClosingTheMainWindowDuringARunEndsItAndTheBatchWin
     Form.BitBtn3->click();
     EXPECT_FALSE(Form.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Form.findChildren<TBatchWindow*>().isEmpty(); }));
-    EXPECT_TRUE(QFile::exists(folder.filePath("out/report.csv")));
+    EXPECT_EQ(QDir(folder.filePath("out"))
+                  .entryList({QString::fromUtf8(BatchReportStem) + " *.csv"}, QDir::Files)
+                  .size(),
+              1);
 }
 
 struct TRun {

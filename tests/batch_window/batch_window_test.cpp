@@ -9,6 +9,7 @@
 #include "batch_report.h"
 #include "batch_report_model.h"
 #include "batch_window.h"
+#include "csv_cell.h"
 #include "sqlite_connection.h"
 
 #include "document_record.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -61,6 +63,19 @@ QByteArray ReadFile(const QString& path) {
 
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The runs' reports in a folder ("批量生成报告 2026-12-13 093015.csv").
+QStringList ReportsIn(const QString& folder) {
+    return QDir(folder).entryList({QString::fromUtf8(BatchReportStem) + " *.csv"}, QDir::Files,
+                                  QDir::Name);
+}
+
+// The files in a folder besides the reports.
+QStringList DocumentsIn(const QString& folder) {
+    QStringList files = FilesIn(folder);
+    for (const QString& report : ReportsIn(folder)) files.removeOne(report);
+    return files;
 }
 
 // The report view's row as shown: 行号, 条码编号, 状态, 文件, 说明.
@@ -144,7 +159,7 @@ protected:
     void ExpectWholeRowsOnly(const QString& output, int rows) {
         const std::vector<TBatchRowResult>& results = Window.Results();
         ASSERT_EQ(results.size(), static_cast<size_t>(rows));
-        QStringList expected{QString::fromLatin1(BatchReportName)};
+        QStringList expected;
         for (const TBatchRowResult& result : results) {
             SCOPED_TRACE("row " + std::to_string(result.Row));
             ASSERT_NE(result.Status, TBatchStatus::Failed) << result.Message;
@@ -156,7 +171,8 @@ protected:
             }
         }
         expected.sort();
-        EXPECT_EQ(FilesIn(output), expected);
+        EXPECT_EQ(DocumentsIn(output), expected);
+        EXPECT_EQ(ReportsIn(output).size(), 1);
     }
 
     QTemporaryDir Folder;
@@ -191,7 +207,8 @@ TEST_F(BatchWindowTest, MakesTheGoodRowsShowsTheFailedFirstAndSavesTheReport) {
     Run();
     const QDate after = QDate::currentDate();
 
-    EXPECT_EQ(FilesIn(output), (QStringList{"A-1.docx", "A-1.png", "report.csv"}));
+    EXPECT_EQ(DocumentsIn(output), (QStringList{"A-1.docx", "A-1.png"}));
+    ASSERT_EQ(ReportsIn(output).size(), 1);
     const std::string record = SymbolInPng(output + "/A-1.png");
     EXPECT_TRUE(record == StartRecord("A-1", "市档案局", before) ||
                 record == StartRecord("A-1", "市档案局", after))
@@ -201,9 +218,7 @@ TEST_F(BatchWindowTest, MakesTheGoodRowsShowsTheFailedFirstAndSavesTheReport) {
     ASSERT_EQ(Window.ReportTable->model()->rowCount(), 2);
     const QStringList failed = ShownRow(Window, 0);
     EXPECT_EQ(failed.mid(0, 4), (QStringList{"3", "A-2", "未生成", ""}));
-    EXPECT_TRUE(failed[4].contains("发文单位") && failed[4].contains("😀") &&
-                failed[4].contains("code page 936"))
-        << failed[4].toStdString();
+    EXPECT_EQ(failed[4], QStringLiteral("字段“发文单位”中的字符 \"😀\" (U+1F600) 无法用代码页 936（GBK）表示，请删除或改写它。"));
     EXPECT_EQ(ShownRow(Window, 1), (QStringList{"2", "A-1", "已生成", "A-1.docx; A-1.png", ""}));
     EXPECT_EQ(Window.TableLabel->text(), "读取为 UTF-8，共 2 行");
     EXPECT_EQ(Window.SummaryLabel->text(), "已生成 1 行，1 行未生成");
@@ -211,10 +226,19 @@ TEST_F(BatchWindowTest, MakesTheGoodRowsShowsTheFailedFirstAndSavesTheReport) {
     EXPECT_TRUE(Window.OpenFolderButton->isEnabled());
     EXPECT_FALSE(Window.CancelButton->isEnabled());
 
-    // The report lists the rows in the table's order, as the command line's does.
-    std::vector<TBatchRowResult> inRowOrder = Window.Results();
-    std::swap(inRowOrder[0], inRowOrder[1]);
-    EXPECT_EQ(ReadFile(output + "/report.csv").toStdString(), BatchReportCsv(inRowOrder));
+    // The report lists the rows in the table's order, as the command line's does, in the
+    // window's words.
+    const QString report = ReportsIn(output)[0];
+    EXPECT_TRUE(QDateTime::fromString(report.mid(7, 17), QStringLiteral("yyyy-MM-dd HHmmss")).isValid())
+        << report.toStdString();
+    EXPECT_EQ(ReadFile(output + "/" + report).toStdString(),
+              QStringLiteral("\uFEFF行号,条码编号,状态,文件,说明\r\n"
+                             "2,A-1,已生成,A-1.docx; A-1.png,\r\n"
+                             "3,A-2,未生成,,%1\r\n")
+                  .arg(QString::fromStdString(CsvCell(failed[4].toStdString())))
+                  .toStdString());
+    EXPECT_EQ(Window.SummaryLabel->toolTip(),
+              QStringLiteral("报告：%1").arg(QDir::toNativeSeparators(output + "/" + report)));
 
     // Again into the same folder: nothing is replaced unless asked.
     Run();
@@ -229,8 +253,12 @@ TEST_F(BatchWindowTest, MakesTheGoodRowsShowsTheFailedFirstAndSavesTheReport) {
     Run();
     EXPECT_EQ(Window.SummaryLabel->text(), "已生成 1 行，1 行未生成");
     EXPECT_EQ(ShownRow(Window, 1)[3], "A-1.docx; A-1.svg; A-1.pbm");
-    EXPECT_EQ(FilesIn(output),
-              (QStringList{"A-1.docx", "A-1.pbm", "A-1.png", "A-1.svg", "report.csv"}));
+    EXPECT_EQ(DocumentsIn(output), (QStringList{"A-1.docx", "A-1.pbm", "A-1.png", "A-1.svg"}));
+    // Every run's report is kept.
+    const QStringList reports = ReportsIn(output);
+    ASSERT_EQ(reports.size(), 3);
+    EXPECT_TRUE(reports.contains(report));
+    EXPECT_TRUE(ReadFile(output + "/" + report).contains("A-1.docx; A-1.png"));
 }
 
 TEST_F(BatchWindowTest, TheEncodingChosenIsTheOneRead) {
@@ -259,7 +287,8 @@ TEST_F(BatchWindowTest, TheEncodingChosenIsTheOneRead) {
         } else {
             EXPECT_EQ(boxes.Texts, QStringList());
             EXPECT_EQ(Window.TableLabel->text(), test.Shown);
-            EXPECT_EQ(FilesIn(output), (QStringList{"G-1.docx", "report.csv"}));
+            EXPECT_EQ(DocumentsIn(output), QStringList{"G-1.docx"});
+            EXPECT_EQ(ReportsIn(output).size(), 1);
         }
     }
 }
@@ -315,20 +344,6 @@ TEST_F(BatchWindowTest, UnknownColumnsAreListedAndTheClerkChoosesToGoOnWithoutTh
     ASSERT_EQ(Window.Results().size(), 1u);
     EXPECT_EQ(Window.Results()[0].Status, TBatchStatus::Written) << Window.Results()[0].Message;
     EXPECT_TRUE(QFileInfo::exists(Folder.filePath("out/A-1.docx")));
-}
-
-TEST_F(BatchWindowTest, TheReportNeverReplacesTheTable) {
-    const std::string csv = "条码编号\nA-1\n";
-    const QString table = WriteFile(Folder.filePath("report.csv"), csv);
-    Window.SetTableFile(table);
-    Window.FolderEdit->setText(Folder.path());
-    TMessageBoxes boxes;
-    Run();
-    ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_TRUE(boxes.Texts[0].startsWith("报告未能保存。")) << boxes.Texts[0].toStdString();
-    EXPECT_EQ(ReadFile(table).toStdString(), csv);
-    EXPECT_EQ(Window.SummaryLabel->text(), "已生成 1 行");
-    EXPECT_TRUE(QFile::exists(Folder.filePath("A-1.docx")));
 }
 
 TEST_F(BatchWindowTest, CancelLeavesEveryRowWholeOrNotBegun) {
@@ -392,13 +407,14 @@ TEST_F(BatchWindowTest, ClosingDuringARunStopsItAndWaitsForTheWorker) {
     EXPECT_TRUE(Window.StartButton->isEnabled());
 
     // What was written is whole, and the report says which rows.
-    const QByteArray report = ReadFile(output + "/report.csv");
-    QStringList expected{"report.csv"};
+    ASSERT_EQ(ReportsIn(output).size(), 1);
+    const QByteArray report = ReadFile(output + "/" + ReportsIn(output)[0]);
+    QStringList expected = ReportsIn(output);
     for (const QByteArray& line : report.split('\n').mid(1)) {
-        if (line.contains(",written,")) {
+        if (line.contains(",已生成,")) {
             expected << QString::fromUtf8(line.split(',')[3]);
         } else if (!line.isEmpty()) {
-            EXPECT_TRUE(line.contains(",cancelled,")) << line.toStdString();
+            EXPECT_TRUE(line.contains(",已取消,")) << line.toStdString();
         }
     }
     expected.sort();

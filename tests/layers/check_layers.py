@@ -29,15 +29,16 @@ LAYERS = {
     "app/control": ["symbol", "base", "engine"],
     "app/automation": ["document", "symbol", "record", "base", "engine"],
     "app/export": ["automation", "control", "document", "symbol", "record", "base", "engine"],
-    "app/scan_window": ["reading", "register", "record", "base"],
-    "app/batch_window": ["batch", "table", "register", "record", "base"],
+    "app/messages": ["symbol", "record", "base", "engine"],
+    "app/scan_window": ["messages", "reading", "register", "record", "base"],
+    "app/batch_window": ["messages", "batch", "table", "register", "record", "base"],
     "app/register_window": ["register", "control", "document", "symbol", "record", "base", "engine"],
-    "app/window": ["register_window", "batch_window", "scan_window", "export", "automation", "control", "official",
+    "app/window": ["register_window", "batch_window", "scan_window", "messages", "export", "automation", "control", "official",
                    "stamp", "reading", "register", "document", "symbol", "record", "base", "engine"],
-    "app": ["window", "register_window", "batch_window", "scan_window", "export", "automation", "control",
+    "app": ["window", "register_window", "batch_window", "scan_window", "messages", "export", "automation", "control",
             "official", "stamp", "reading", "register", "document", "symbol", "record", "base", "engine"],
 }
-SHORT = {"app/control": "control", "app/automation": "automation", "app/export": "export",
+SHORT = {"app/control": "control", "app/automation": "automation", "app/export": "export", "app/messages": "messages",
          "app/window": "window", "app/scan_window": "scan_window", "app/batch_window": "batch_window",
          "app/register_window": "register_window"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

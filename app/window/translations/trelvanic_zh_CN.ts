@@ -50,14 +50,6 @@
         <translation>Word 文档 (*.docx)</translation>
     </message>
     <message>
-        <source>The field &quot;%1&quot; holds %2, which separates the barcode&apos;s fields: an office reading the barcode loses fields, the barcode number among them.</source>
-        <translation>字段“%1”含有 %2，它是条码中字段之间的分隔符：收文单位识读条码时会丢失字段，条码编号也在其中。</translation>
-    </message>
-    <message>
-        <source>The field &quot;%1&quot; holds invisible control characters (%2): the barcode carries them as they are, the document shows them as %3.</source>
-        <translation>字段“%1”含有看不见的控制字符（%2）：条码中原样保留，文档中显示为 %3。</translation>
-    </message>
-    <message>
         <source>Make the barcode anyway?</source>
         <translation>仍然生成条码吗？</translation>
     </message>
@@ -127,6 +119,17 @@
     <message>
         <source>Replace the original document</source>
         <translation>覆盖原公文文件</translation>
+    </message>
+</context>
+<context>
+    <name>TFieldWarningMessage</name>
+    <message>
+        <source>The field &quot;%1&quot; holds %2, which separates the barcode&apos;s fields: an office reading the barcode loses fields, the barcode number among them.</source>
+        <translation>字段“%1”含有 %2，它是条码中字段之间的分隔符：收文单位识读条码时会丢失字段，条码编号也在其中。</translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds invisible control characters (%2): the barcode carries them as they are, the document shows them as %3.</source>
+        <translation>字段“%1”含有看不见的控制字符（%2）：条码中原样保留，文档中显示为 %3。</translation>
     </message>
 </context>
 </TS>
