@@ -20,7 +20,8 @@ TFileError::TFileError(std::string_view kind, std::string_view predicate)
     : TFileError(kind, {}, predicate) {}
 
 TFileError::TFileError(std::string_view kind, std::string_view source, std::string_view predicate)
-    : Exception(Message(kind, source, predicate)), FKind(kind), FPredicate(predicate) {}
+    : Exception(Message(kind, source, predicate)), FKind(kind), FSource(source),
+      FPredicate(predicate) {}
 
 TFileError TFileError::Named(std::string_view source) const {
     return TFileError(FKind, source, FPredicate);

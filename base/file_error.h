@@ -19,10 +19,16 @@ public:
     // or "from standard input".
     TFileError Named(std::string_view source) const;
 
+    // The message's parts, for those who word it otherwise.
+    const std::string& Kind() const { return FKind; }
+    const std::string& Source() const { return FSource; }
+    const std::string& Predicate() const { return FPredicate; }
+
 private:
     TFileError(std::string_view kind, std::string_view source, std::string_view predicate);
 
     std::string FKind;
+    std::string FSource;
     std::string FPredicate;
 };
 

@@ -1,5 +1,7 @@
 #include "exception_message.h"
 
+#include "core_message.h"
+#include "file_error.h"
 #include "file_output.h"
 #include "gbk_codec.h"
 #include "symbol_check.h"
@@ -25,7 +27,7 @@ QString TExceptionMessage::Of(const std::exception& error) {
     if (const auto* unwritten = dynamic_cast<const TCannotWrite*>(&error))
         return tr("Cannot write \"%1\": %2")
             .arg(QDir::toNativeSeparators(QString::fromStdU16String(unwritten->Path.u16string())),
-                 QString::fromStdString(unwritten->Reason));
+                 ClerkSystemReason(QString::fromStdString(unwritten->Reason)));
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return tr("There is not enough memory for this step: close other programs or use "
                   "smaller files, and try again.");
@@ -33,5 +35,9 @@ QString TExceptionMessage::Of(const std::exception& error) {
         return tr("The barcode was not handed out: its picture does not read back as the record. "
                   "Please report this fault.") +
                QStringLiteral("\n") + QString::fromUtf8(error.what());
-    return QString::fromUtf8(error.what());
+    if (const auto* file = dynamic_cast<const TFileError*>(&error)) {
+        const QString clerk = ClerkFileError(file->Kind(), file->Source(), file->Predicate());
+        if (!clerk.isEmpty()) return clerk;
+    }
+    return ClerkMessage(error.what());
 }

@@ -120,6 +120,6 @@ void TScanReader::ReadInput(const TQueued& queued, TReaderStop& stop) {
     } catch (const std::exception& error) {
         emit FileFailed(name, QString::fromUtf8(error.what()));
     } catch (...) {
-        emit FileFailed(name, QStringLiteral("Unknown error."));
+        emit FileFailed(name, QStringLiteral("未知错误。"));
     }
 }

@@ -1,5 +1,7 @@
 #include "scan_window.h"
 
+#include "core_message.h"
+
 #include "image_page.h"
 #include "scan_table_model.h"
 #include "scan_workbook.h"
@@ -337,8 +339,7 @@ void TScanWindow::FileRead(const QString& name, int pages, int symbols, bool sto
 }
 
 void TScanWindow::FileFailed(const QString& name, const QString& error) {
-    ShowMessage(EMessage::Error, QStringLiteral("无法读取“%1”：%2").arg(ShortName(name), error),
-                name);
+    ShowMessage(EMessage::Error, ClerkReadFault(ShortName(name), error.toStdString()), name);
     InputDone();
 }
 

@@ -138,10 +138,11 @@ TEST_F(ScanWindowTest, NamesEveryFileItCannotReadAndReadsTheOthers) {
     };
     const std::string png = SymbolPng(DocumentRecord("X"));
     const std::vector<TBadFile> bad = {
-        {"letter %2 %1.txt", "Dear colleague,\n", "无法读取“letter %2 %1.txt”：Cannot read"},
-        {"missing.pdf", {}, "无法读取“missing.pdf”：Cannot read"},
-        {"cut.png", png.substr(0, png.size() / 2), "无法读取“cut.png”：Cannot read"},
-        {"empty.tif", "", "无法读取“empty.tif”：Cannot read"},
+        {"letter %2 %1.txt", "Dear colleague,\n",
+         "无法读取“letter %2 %1.txt”：它不是 PNG、JPEG、TIFF 或 PDF 文件。"},
+        {"missing.pdf", {}, "无法读取“missing.pdf”：文件不存在。"},
+        {"cut.png", png.substr(0, png.size() / 2), "无法读取“cut.png”：PNG 数据已损坏。"},
+        {"empty.tif", "", "无法读取“empty.tif”：文件是空的。"},
         {"blank.png", EncodePng(RasterOf(WhitePage(400, 300))), "“blank.png”中未找到条码。"},
     };
     QStringList files{good};
@@ -158,8 +159,7 @@ TEST_F(ScanWindowTest, NamesEveryFileItCannotReadAndReadsTheOthers) {
         << messages.join(u'\n').toStdString();
     for (size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(bad[i].Name.toStdString());
-        EXPECT_TRUE(messages[static_cast<qsizetype>(i)].startsWith(bad[i].Shown))
-            << messages[static_cast<qsizetype>(i)].toStdString();
+        EXPECT_EQ(messages[static_cast<qsizetype>(i)], bad[i].Shown);
         // The full path for the one who must find the file.
         EXPECT_EQ(Window.MessageList->item(static_cast<int>(i))->toolTip(),
                   Folder.filePath(bad[i].Name));

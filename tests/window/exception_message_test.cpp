@@ -5,6 +5,7 @@
 #include "translations.h"
 
 #include "exception.h"
+#include "file_error.h"
 #include "file_output.h"
 #include "gbk_codec.h"
 #include "symbol_check.h"
@@ -43,7 +44,20 @@ TEST(ExceptionMessageTest, TheProgramsOwnMessagesReadInChinese) {
          QStringLiteral("字段“文种或刊名”中的字符 \"😀\" (U+1F600) 无法用代码页 936（GBK）表示，请删除或改写它。")},
         {"a folder that cannot be written",
          [] { WriteFileWhole("/proc/trelvanic/a.docx", "x", "the document"); },
-         QStringLiteral("无法写入“/proc/trelvanic/a.docx”：No such file or directory")},
+         QStringLiteral("无法写入“/proc/trelvanic/a.docx”：文件不存在")},
+        // The core's file errors and scan errors, worded in English for the command line.
+        {"a .doc", [] { throw TFileError("document", "is a Word 97-2003 document (.doc), a WPS document (.wps) or a .docx with a password, which cannot be read: open it in Word or WPS and save it without a password as a Word document (.docx).").Named("\"/x/旧.doc\""); },
+         QStringLiteral("文档“/x/旧.doc”是 Word 97-2003 文档（.doc）、WPS 文档（.wps）或有密码的 .docx，无法读取：请在 Word 或 WPS 中打开它，去掉密码后另存为 Word 文档（.docx）。")},
+        {"a damaged table", [] { throw TFileError("workbook", "is damaged: its part xl/workbook.xml ends early.").Named("\"t.xlsx\""); },
+         QStringLiteral("工作簿“t.xlsx”已损坏，无法读取。")},
+        {"a table too large", [] { throw TFileError("table", "is larger than the limit of 64 MiB: it holds 70000000 bytes."); },
+         QStringLiteral("表格超过了 64 MiB 的上限。")},
+        {"a file that cannot be opened", [] { throw TFileError("document", "cannot be opened: Permission denied.").Named("\"a.docx\""); },
+         QStringLiteral("文档“a.docx”无法打开：没有读取它的权限。")},
+        {"a scan's page", [] { throw Exception("Cannot read page 3 of \"a.pdf\": the page is damaged."); },
+         QStringLiteral("无法读取“a.pdf”第 3 页：这一页已损坏。")},
+        {"a predicate not known", [] { throw TFileError("document", "is strange in a new way.").Named("\"a.docx\""); },
+         QStringLiteral("The document \"a.docx\" is strange in a new way.")},
         {"the quoted text", [] { throw TTextTooBig(); }, QStringLiteral("The text is too big")},
         {"out of memory", [] { throw std::bad_alloc(); },
          QStringLiteral("内存不足，无法完成这一步：请关闭其他程序或改用较小的文件，然后重试。")},
