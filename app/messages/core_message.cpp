@@ -1,21 +1,24 @@
 #include "core_message.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <span>
 
 namespace {
 
-// An English wording and the clerk's, whose %1, %2 ... take the pattern's groups.
+// An English wording and the clerk's, whose %1, %2 ... take the pattern's
+// groups; the group SystemReason (if any) is a system's reason, reworded too.
 struct TWording {
     const char* Pattern;
     const char* Clerk;
+    int SystemReason = 0;
 };
 
 // Why a file could not be opened, as the system says it.
 constexpr TWording SystemReasons[] = {
     {"No such file or directory", "文件不存在"},
-    {"Permission denied", "没有读取它的权限"},
+    {"Permission denied", "没有权限"},
     {"Is a directory", "它是文件夹"},
     {"Input/output error", "读写时出错（磁盘或网络故障）"},
     {"No space left on device", "磁盘已满"},
@@ -79,6 +82,29 @@ constexpr TWording ReadReasons[] = {
     {"it cannot be read", "无法读取"},
 };
 
+// The errors of a batch's rows and of the windows' steps that are not a
+// file's or a scan's.
+constexpr TWording Messages[] = {
+    {"The field \"(.+)\" holds \"(.*)\", which is none of the values the window offers: (.+), "
+     "or empty\\.",
+     "字段“%1”的值“%2”不是窗口中可选的值：%3，或留空。"},
+    {"The field \"(.+)\" is a single line, but its value holds a line break\\.",
+     "字段“%1”只能是一行，它的值中却有换行。"},
+    {"The row has (\\d+) cells, more than the header's (\\d+)\\.",
+     "这一行有 %1 个单元格，比表头的 %2 列多。"},
+    {"\"(.+)\" is already in the output folder and was not replaced\\.",
+     "输出文件夹中已有“%1”，没有覆盖它。"},
+    {"\"(.+)\" in the output folder is the row's document itself and was not replaced\\.",
+     "输出文件夹中的“%1”就是这一行的公文，没有覆盖它。"},
+    {"\"(.+)\" in the output folder is the table itself and was not replaced\\.",
+     "输出文件夹中的“%1”就是表格本身，没有覆盖它。"},
+    {"Cannot make the output folder \"(.+)\": it is not a folder\\.",
+     "无法建立输出文件夹“%1”：同名的不是文件夹。"},
+    {"Cannot make the output folder \"(.+)\": (.+)\\.", "无法建立输出文件夹“%1”：%2。", 2},
+    {"The table names the field \"(.+)\" twice\\.", "表格中有两列都是字段“%1”。"},
+    {"The table names the documents' column twice\\.", "表格中有两列都是公文列。"},
+};
+
 const char* KindWord(std::string_view kind) {
     if (kind == "table") return "表格";
     if (kind == "workbook") return "工作簿";
@@ -86,16 +112,36 @@ const char* KindWord(std::string_view kind) {
     return nullptr;
 }
 
+// Compiled once a thread: a batch's report words every row on the worker thread.
+const QRegularExpression& Compiled(const char* pattern) {
+    thread_local QHash<const char*, QRegularExpression> compiled;
+    auto found = compiled.find(pattern);
+    if (found == compiled.end())
+        found = compiled.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(
+                                             QString::fromUtf8(pattern))));
+    return *found;
+}
+
 QString Reworded(std::span<const TWording> wordings, const QString& english) {
     for (const TWording& wording : wordings) {
-        const QRegularExpression pattern(
-            QRegularExpression::anchoredPattern(QString::fromUtf8(wording.Pattern)));
-        const QRegularExpressionMatch match = pattern.match(english);
+        const QRegularExpressionMatch match = Compiled(wording.Pattern).match(english);
         if (!match.hasMatch()) continue;
-        QString clerk = QString::fromUtf8(wording.Clerk);
-        for (int group = 1; group <= pattern.captureCount(); ++group)
-            clerk = clerk.arg(match.captured(group));
-        return clerk;
+        // In one pass: a file's name may hold "%1" itself.
+        const QString clerk = QString::fromUtf8(wording.Clerk);
+        static const QRegularExpression marker(QStringLiteral("%(\\d)"));
+        QString filled;
+        qsizetype from = 0;
+        for (auto found = marker.globalMatch(clerk); found.hasNext();) {
+            const QRegularExpressionMatch place = found.next();
+            const int group = place.captured(1).toInt();
+            QString part = match.captured(group);
+            if (group == wording.SystemReason)
+                if (const QString reason = Reworded(SystemReasons, part); !reason.isEmpty())
+                    part = reason;
+            filled += clerk.mid(from, place.capturedStart() - from) + part;
+            from = place.capturedEnd();
+        }
+        return filled + clerk.mid(from);
     }
     return {};
 }
@@ -154,7 +200,13 @@ QString ClerkReadFault(const QString& shown, std::string_view message) {
 }
 
 QString ClerkMessage(std::string_view message) {
-    const QRegularExpressionMatch match = ReadFaultPattern().match(FromUtf8(message));
-    if (!match.hasMatch()) return FromUtf8(message);
-    return ClerkReadFault(match.captured(2), message);
+    const QString english = FromUtf8(message);
+    const QRegularExpressionMatch match = ReadFaultPattern().match(english);
+    if (match.hasMatch()) return ClerkReadFault(match.captured(2), message);
+    QString clerk = Reworded(Messages, english);
+    if (clerk.isEmpty()) return english;
+    // Values the English quotes ("无", "秘密") as Chinese quotes them (“无”、“秘密”).
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    clerk.replace(quoted, QStringLiteral("“\\1”"));
+    return clerk.replace(QStringLiteral("”, “"), QStringLiteral("”、“"));
 }

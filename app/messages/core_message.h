@@ -28,6 +28,6 @@ QString ClerkReadReason(std::string_view reason);
 // another message follows "无法读取“shown”：" as it came.
 QString ClerkReadFault(const QString& shown, std::string_view message);
 
-// Any message: a scan's error as ClerkReadFault with its own name, others as
-// they came.
+// Any message: a scan's error as ClerkReadFault with its own name, a batch
+// row's errors and the like in the clerk's words, others as they came.
 QString ClerkMessage(std::string_view message);

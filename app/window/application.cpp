@@ -3,6 +3,7 @@
 #include "exception_message.h"
 #include "translations.h"
 
+#include <QLocale>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -39,6 +40,8 @@ QString FormatExceptionMessage(const QString& message) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(ApplicationTitle));
     setDesktopFileName(QStringLiteral("trelvanic"));
+    // The program speaks Chinese whatever the system's language, its dialogs' dates too.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     InstallTranslations(*this);
 }
 

@@ -229,33 +229,40 @@ TEST_F(ChineseWalkTest, TheBatchWindowItsQuestionRowsAndReport) {
         ASSERT_EQ(walker.Dialogs, 1);
         ExpectChinese(walker.Seen, QStringList());
     }
+    // Rows good and bad in every way a row can be: a character outside GBK, a caret, a
+    // record too big, a value the window does not offer, a cell more than the header.
     const QString table = WriteFile(Folder.filePath("公文.csv"),
-                                    "条码编号,备注,发文单位,自定义字段\n"
-                                    "A-1,x,市档案局,\nA-2,x,😀,\nA-3,x,,a^b\n" +
-                                        QByteArray("A-4,x,,") + QString(3000, QChar(u'字')).toUtf8() + "\n");
+                                    "条码编号,备注,发文单位,秘密等级,自定义字段\n"
+                                    "A-1,x,市档案局,,\nA-2,x,😀,,\nA-3,x,,,a^b\n" +
+                                        QByteArray("A-4,x,,,") + QString(3000, QChar(u'字')).toUtf8() +
+                                        "\nA-5,x,,绝密级,\nA-6,x,,,,多\n");
     window.SetTableFile(table);
     const QString output = Folder.filePath("out");
     window.FolderEdit->setText(output);
-    TDialogWalker walker(QStringLiteral("不使用这些列，继续"));
-    QSignalSpy finished(&window, &TBatchWindow::BatchFinished);
-    window.StartButton->click();
-    ASSERT_TRUE(finished.wait(180000));
-    EXPECT_EQ(walker.Dialogs, 1);
-    ExpectChinese(walker.Seen, QStringList());
-    ASSERT_EQ(window.Results().size(), 4u);
-    ExpectChinese(TextsOf(&window), QStringList{QDir::toNativeSeparators(output)});
-    for (int row = 0; row < window.ReportTable->model()->rowCount(); ++row)
-        for (int column = 0; column < window.ReportTable->model()->columnCount(); ++column) {
-            const QString cell =
-                window.ReportTable->model()->data(window.ReportTable->model()->index(row, column)).toString();
-            ExpectChinese(QStringList{cell}, (QStringList{"A-1.docx"}));
-        }
+    // Twice into the same folder: the second time the files are there already.
+    for (int run = 0; run < 2; ++run) {
+        TDialogWalker walker(QStringLiteral("不使用这些列，继续"));
+        QSignalSpy finished(&window, &TBatchWindow::BatchFinished);
+        window.StartButton->click();
+        ASSERT_TRUE(finished.wait(180000));
+        EXPECT_EQ(walker.Dialogs, 1);
+        ExpectChinese(walker.Seen, QStringList());
+        ASSERT_EQ(window.Results().size(), 6u);
+        ExpectChinese(TextsOf(&window), QStringList{QDir::toNativeSeparators(output)});
+        const QAbstractItemModel* model = window.ReportTable->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                ExpectChinese(QStringList{model->data(model->index(row, column)).toString()},
+                              (QStringList{"A-1.docx", "A-3.docx"}));
+    }
     const QStringList reports =
         QDir(output).entryList({QString::fromUtf8(BatchReportStem) + " *.csv"}, QDir::Files);
-    ASSERT_EQ(reports.size(), 1);
-    QFile report(QDir(output).filePath(reports[0]));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    ExpectChinese(QString::fromUtf8(report.readAll()).split(u'\n'), (QStringList{"A-1.docx"}));
+    ASSERT_EQ(reports.size(), 2);
+    for (const QString& name : reports) {
+        QFile report(QDir(output).filePath(name));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        ExpectChinese(QString::fromUtf8(report.readAll()).split(u'\n'), (QStringList{"A-1.docx", "A-3.docx"}));
+    }
 }
 
 TEST_F(ChineseWalkTest, TheRegisterWindow) {
