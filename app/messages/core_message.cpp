@@ -80,6 +80,19 @@ constexpr TWording ReadReasons[] = {
      "这一页有 %1 × %2 像素，超过了上限"},
     {"the page needs more memory than the limit of (.+) allows", "这一页所需的内存超过了 %1 的上限"},
     {"it cannot be read", "无法读取"},
+    // The barcode reader, a program of its own for every page.
+    {"the barcode reader failed on it \\((?:signal|exit code) .*\\)", "识读程序在这一页上出错退出"},
+    {"the barcode reader took too long and was stopped", "识读程序用时太长，已被停止"},
+    {"the barcode reader gave no whole answer", "识读程序没有给出完整的结果"},
+    {"the barcode reader cannot be heard", "识读程序没有回应"},
+    {"the barcode reader \"(.+)\" is not installed beside the program",
+     "识读程序“%1”没有安装在本程序旁边，程序可能没有完整安装"},
+    {"the reading was stopped", "读取已取消"},
+    {"reading the page took longer than the limit of (\\d+) seconds?", "读取这一页的用时超过了 %1 秒的上限"},
+    {"reading it took longer than the limit of (\\d+) seconds?; the pages from page (\\d+) on were "
+     "not read",
+     "读取用时超过了 %1 秒的上限，从第 %2 页起没有读取"},
+    {"reading it took longer than the limit of (\\d+) seconds?", "读取用时超过了 %1 秒的上限"},
 };
 
 // The errors of a batch's rows and of the windows' steps that are not a

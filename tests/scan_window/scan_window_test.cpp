@@ -183,7 +183,7 @@ TEST_F(ScanWindowTest, APageTheDecoderFailsOnEndsNeitherTheWindowNorTheReading) 
     const QStringList messages = MessagesOf(Window);
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
     // Without the sanitizers the stray read gives garbage that reads as nothing.
-    EXPECT_TRUE(messages[0].startsWith("无法读取“damaged.png”：Cannot read page 1 of") ||
+    EXPECT_TRUE(messages[0] == "无法读取“damaged.png”第 1 页：识读程序在这一页上出错退出。" ||
                 messages[0] == "“damaged.png”中未找到条码。")
         << messages[0].toStdString();
 }
